@@ -1,0 +1,18 @@
+// The built-in contract call dispatcher that `contractimpl` adds for an impl
+// block.
+#pragma once
+
+#include <vector>
+
+#include "parse/ast.h"
+#include "tokens/token.h"
+
+namespace velmora {
+
+// The `BuiltinContract` implementation for `self_ty`, dispatching to
+// `methods` by name; or only the error reports when a parameter after the
+// first is a receiver.
+TokenStream derive_contract_function_set(const ast::Type& self_ty,
+                                         std::vector<const ast::ImplItemFn*> methods);
+
+}  // namespace velmora

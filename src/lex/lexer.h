@@ -1,0 +1,50 @@
+// The Rust lexer: UTF-8 source text to a token stream, exactly as rustc hands
+// tokens to a procedural macro (doc comments desugared to `doc` attributes,
+// lifetimes as a joint apostrophe and an identifier, joint spacing when the
+// next source character is punctuation).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tokens/error.h"
+#include "tokens/token.h"
+
+namespace velmora {
+
+// A position in the source: line from 1, column from 0 in Unicode scalar
+// values, and the byte offset.
+struct SourcePosition {
+  uint32_t line = 1;
+  uint32_t column = 0;
+  uint32_t offset = 0;
+};
+
+struct SourceRange {
+  SourcePosition start;
+  SourcePosition end;  // exclusive
+};
+
+// Where each span handle of a lexed stream points. Handle 0 is the call site
+// and has no range; handle h > 0 is ranges[h - 1]. Spans of one table are
+// only meaningful with the source it was built from.
+class SpanTable {
+ public:
+  Span add(SourceRange range);
+  bool has(Span span) const { return span.handle > 0 && span.handle <= ranges_.size(); }
+  const SourceRange& range(Span span) const { return ranges_[span.handle - 1]; }
+  size_t size() const { return ranges_.size(); }
+
+ private:
+  std::vector<SourceRange> ranges_;
+};
+
+// Lexes `source`, adding one span per token (three per group: opening,
+// closing, whole) to `spans`. A fault (invalid UTF-8, an unterminated literal
+// or comment, an unbalanced or mismatched delimiter, a stray character) is an
+// error at the span of the fault; its spans are in `spans` too.
+Result<TokenStream> lex(std::string_view source, SpanTable& spans);
+
+}  // namespace velmora

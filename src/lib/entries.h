@@ -1,0 +1,39 @@
+// The three macros' entry points. Each is a pure function of its streams.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "parse/ast.h"
+#include "tokens/ident.h"
+#include "tokens/token.h"
+
+namespace velmora {
+
+// What an expansion gives back: the output stream, or (when the expansion
+// ended outright) a failure with its message and no tokens.
+struct Expansion {
+  bool failed = false;
+  TokenStream tokens;
+  std::string failure_message;
+};
+
+// The host's services for one expansion.
+struct ExpansionHost {
+  IdentCheck check_ident = xid_ident_check;
+};
+
+enum class MacroKind : uint32_t { ContractType = 0, DeriveContractType = 1, ContractImpl = 2 };
+
+Expansion contracttype(TokenStream attr, TokenStream item, const ExpansionHost& host);
+Expansion derive_contract_type(TokenStream input, const ExpansionHost& host);
+Expansion contractimpl(TokenStream attr, TokenStream item, const ExpansionHost& host);
+
+// Dispatches on `kind`; `attr` is ignored for the derive.
+Expansion expand(MacroKind kind, TokenStream attr, TokenStream item, const ExpansionHost& host);
+
+// The block's function items, in the order in which they stand.
+std::vector<const ast::ImplItemFn*> get_methods(const ast::ItemImpl& block);
+
+}  // namespace velmora

@@ -1,0 +1,69 @@
+// Error values and their rendering as compile-error invocations.
+//
+// Problems found in the input are values: an `Error` is an ordered list of
+// messages, each with a start and an end span. Rendering turns each message into
+// `::core::compile_error! { "message" }`, which the compiler reports at the span.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "tokens/token.h"
+
+namespace velmora {
+
+struct ErrorMessage {
+  Span start;
+  Span end;
+  std::string text;
+};
+
+class Error {
+ public:
+  // An error with one message whose start and end are `span`.
+  static Error at(Span span, std::string message);
+  static Error spanning(Span start, Span end, std::string message);
+
+  // Appends the messages of `other` after this error's own.
+  void combine(Error other);
+
+  const std::vector<ErrorMessage>& messages() const { return messages_; }
+
+  // Appends the report: eight tokens per message (`:` `:` `core` `:` `:`
+  // `compile_error` `!` and a brace group holding the message literal).
+  void render(TokenStream& out) const;
+
+ private:
+  std::vector<ErrorMessage> messages_;
+};
+
+// Renders every error in list order, the reports back to back.
+void render_errors(const std::vector<Error>& errors, TokenStream& out);
+
+// A parsed value or the error that stopped the parse.
+template <typename T>
+class Result {
+ public:
+  Result(T value) : state_(std::move(value)) {}
+  Result(Error error) : state_(std::move(error)) {}
+
+  bool ok() const { return state_.index() == 0; }
+  T& value() { return std::get<0>(state_); }
+  const T& value() const { return std::get<0>(state_); }
+  Error& error() { return std::get<1>(state_); }
+  const Error& error() const { return std::get<1>(state_); }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+// Thrown when an expansion cannot go on at all (the host refused an identifier,
+// say). Entry points catch it and hand the host a failed result carrying the
+// message; it never leaves the core.
+struct ExpansionFailure {
+  std::string message;
+};
+
+}  // namespace velmora

@@ -1,0 +1,1 @@
+#include "tokens/ident.h"

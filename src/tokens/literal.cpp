@@ -1,0 +1,1 @@
+#include "tokens/literal.h"

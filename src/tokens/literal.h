@@ -1,0 +1,28 @@
+// Making literals: string-literal escaping and integers.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "tokens/token.h"
+
+namespace velmora {
+
+// The content of a string literal for `text` (UTF-8), without the quotes,
+// escaped character by character:
+//   `"` -> \"   `\` -> \\   NUL -> \0   TAB -> \t   LF -> \n   CR -> \r
+//   `'` unchanged
+//   Grapheme_Extend at or above U+0300 -> \u{h}
+//   not printable (Cc Cf Cs Co Cn Zl Zp Zs, but not the ASCII space) -> \u{h}
+//   everything else unchanged.
+std::string escape_string_content(std::string_view text);
+
+// Appends a string literal of `text` with the call-site span.
+void append_string_literal(TokenStream& out, std::string_view text);
+// `0`, `12`: an unsuffixed integer literal with the call-site span.
+void append_unsuffixed_integer(TokenStream& out, size_t value);
+// `3usize`: a usize-suffixed integer literal with the call-site span.
+void append_usize_integer(TokenStream& out, size_t value);
+
+}  // namespace velmora

@@ -1,0 +1,1 @@
+#include "tokens/quote.h"
