@@ -1,0 +1,1 @@
+enum Bad { A(u32, u32), B, C { x: u32, y: u32 } }

@@ -1,0 +1,1 @@
+pub(crate) struct G<'a, T: Tr<Item = u8> + ?Sized, const N: usize = 3> where for<'b> T: Fn(&'b u8) -> Vec<u8> { f: &'a T, g: [u8; N], h: <T as Tr>::Item, i: fn(u8) -> Vec<u8>, j: Box<dyn Fn(A) -> B + Send> }

@@ -1,0 +1,1 @@
+pub struct Pair(u32, bool);

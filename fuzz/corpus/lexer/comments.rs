@@ -1,0 +1,3 @@
+//! inner
+/** block
+ doc */ mod m { const A: &str = "it's"; x::y!(a => b); 'lab: loop {} }
