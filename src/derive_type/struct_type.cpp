@@ -1,7 +1,159 @@
+// A struct travels as a host map keyed by its field names. All four items walk
+// one field list, so the key at position i of `KEYS`, the value at `vals[i]`
+// and the i-th comparison always belong to the same field.
+#include <algorithm>
+#include <string>
+#include <utility>
+
 #include "derive_type/derive_type.h"
+#include "tokens/literal.h"
+#include "tokens/quote.h"
 
 namespace velmora {
+namespace {
 
-TokenStream derive_type_struct(const Token&, const ast::Fields&) { return {}; }
+// A field as the generated code names it: `member` in field access and in the
+// struct expression, `name` as its map key.
+struct FieldName {
+  TokenStream member;
+  std::string name;
+};
+
+FieldName named_field(const ast::Field& field) {
+  FieldName out;
+  out.member.push(*field.ident);
+  out.name = field.ident->display_text();
+  return out;
+}
+
+// A positional field is named by its position. An integer literal serves in
+// `a.0`, `Self { 0: ... }` and `val.0`, where an identifier made of digits
+// could not be made at all.
+FieldName positional_field(size_t position) {
+  FieldName out;
+  append_unsuffixed_integer(out.member, position);
+  out.name = std::to_string(position);
+  return out;
+}
+
+// Three parallel lists, in the order in which the fields travel.
+struct FieldList {
+  std::vector<TokenStream> members;
+  std::vector<TokenStream> keys;
+  std::vector<TokenStream> indices;
+};
+
+// Named fields go in the byte order of their names (raw ones with their
+// "r#"), which fixes the map's key order whatever the declaration order;
+// positional fields keep theirs.
+std::vector<FieldName> field_names(const ast::Fields& fields) {
+  std::vector<FieldName> names;
+  names.reserve(fields.fields.size());
+  for (size_t i = 0; i < fields.fields.size(); ++i) {
+    names.push_back(fields.style == ast::FieldsStyle::Named ? named_field(fields.fields[i])
+                                                            : positional_field(i));
+  }
+  if (fields.style == ast::FieldsStyle::Named) {
+    std::stable_sort(names.begin(), names.end(),
+                     [](const FieldName& a, const FieldName& b) { return a.name < b.name; });
+  }
+  return names;
+}
+
+FieldList field_list(const ast::Fields& fields) {
+  FieldList list;
+  std::vector<FieldName> names = field_names(fields);
+  for (size_t i = 0; i < names.size(); ++i) {
+    list.members.push_back(std::move(names[i].member));
+    append_string_literal(list.keys.emplace_back(), names[i].name);
+    append_unsuffixed_integer(list.indices.emplace_back(), i);
+  }
+  return list;
+}
+
+void append_compare(TokenStream& out, const TokenStream& type, const FieldList& fields) {
+  static const Template kCompare(R"(
+    impl velmora_env_common::Compare<#Type> for crate::Host {
+        type Error = crate::HostError;
+        fn compare(&self, a: &#Type, b: &#Type) -> Result<core::cmp::Ordering, crate::HostError> {
+            #(
+                match self.compare(&a.#Member, &b.#Member)? {
+                    core::cmp::Ordering::Equal => (),
+                    unequal => return Ok(unequal)
+                }
+            )*
+            Ok(core::cmp::Ordering::Equal)
+        }
+    }
+  )",
+                                 {"Type", "Member"});
+  kCompare.expand(out, {type, fields.members});
+}
+
+void append_from_map(TokenStream& out, const TokenStream& type, const TokenStream& count,
+                     const FieldList& fields) {
+  static const Template kFromMap(R"(
+    impl velmora_env_common::TryFromVal<crate::Host, velmora_env_common::MapObject> for #Type {
+        type Error = crate::HostError;
+        fn try_from_val(env: &crate::Host, val: &velmora_env_common::MapObject) -> Result<Self, Self::Error> {
+            use velmora_env_common::EnvBase;
+            const KEYS: [&'static str; #N] = [#(#Key),*];
+            let mut vals: [velmora_env_common::Val; #N] = [velmora_env_common::Val::VOID.to_val(); #N];
+            env.map_unpack_to_slice(*val, &KEYS, &mut vals)?;
+            Ok(Self { #(#Member: vals[#Index].try_into_val(env)?,)* })
+        }
+    }
+  )",
+                                 {"Type", "N", "Key", "Member", "Index"});
+  kFromMap.expand(out, {type, count, fields.keys, fields.members, fields.indices});
+}
+
+void append_from_val(TokenStream& out, const TokenStream& type) {
+  static const Template kFromVal(R"(
+    impl velmora_env_common::TryFromVal<crate::Host, velmora_env_common::Val> for #Type {
+        type Error = crate::HostError;
+        fn try_from_val(env: &crate::Host, val: &velmora_env_common::Val) -> Result<Self, Self::Error> {
+            let obj: velmora_env_common::MapObject = val.try_into()?;
+            obj.try_into_val(env)
+        }
+    }
+  )",
+                                 {"Type"});
+  kFromVal.expand(out, {type});
+}
+
+void append_into_val(TokenStream& out, const TokenStream& type, const TokenStream& count,
+                     const FieldList& fields) {
+  static const Template kIntoVal(R"(
+    impl velmora_env_common::TryFromVal<crate::Host, #Type> for velmora_env_common::Val {
+        type Error = crate::HostError;
+        fn try_from_val(env: &crate::Host, val: &#Type) -> Result<Self, Self::Error> {
+            use velmora_env_common::EnvBase;
+            const KEYS: [&'static str; #N] = [#(#Key),*];
+            let vals: [velmora_env_common::Val; #N] = [#(val.#Member.try_into_val(env)?),*];
+            Ok(env.map_new_from_slices(&KEYS, &vals)?.into())
+        }
+    }
+  )",
+                                 {"Type", "N", "Key", "Member"});
+  kIntoVal.expand(out, {type, count, fields.keys, fields.members});
+}
+
+}  // namespace
+
+TokenStream derive_type_struct(const Token& ident, const ast::Fields& fields) {
+  TokenStream type;
+  type.push(ident);
+  TokenStream count;
+  append_unsuffixed_integer(count, fields.fields.size());
+  const FieldList list = field_list(fields);
+
+  TokenStream out;
+  append_compare(out, type, list);
+  append_from_map(out, type, count, list);
+  append_from_val(out, type);
+  append_into_val(out, type, count, list);
+  return out;
+}
 
 }  // namespace velmora
