@@ -1,1 +1,56 @@
 #include "tokens/error.h"
+
+#include <utility>
+
+#include "tokens/literal.h"
+
+namespace velmora {
+
+namespace {
+
+// `::core::compile_error! { "text" }`: the path and the `!` sit at the start
+// span, the braces and the message at the end span, so that the compiler's
+// report covers the whole faulty range.
+void render_message(const ErrorMessage& message, TokenStream& out) {
+  const Span start = message.start;
+  const Span end = message.end;
+  out.push_punct(':', Spacing::Joint, start);
+  out.push_punct(':', Spacing::Alone, start);
+  out.push_ident("core", false, start);
+  out.push_punct(':', Spacing::Joint, start);
+  out.push_punct(':', Spacing::Alone, start);
+  out.push_ident("compile_error", false, start);
+  out.push_punct('!', Spacing::Alone, start);
+  const size_t brace = out.open_group(Delimiter::Brace, end);
+  out.push_literal(LiteralKind::Str, '"' + escape_string_content(message.text) + '"', 0, end);
+  out.close_group(brace, end, end);
+}
+
+}  // namespace
+
+Error Error::at(Span span, std::string message) {
+  return spanning(span, span, std::move(message));
+}
+
+Error Error::spanning(Span start, Span end, std::string message) {
+  Error error;
+  error.messages_.push_back(ErrorMessage{start, end, std::move(message)});
+  return error;
+}
+
+void Error::combine(Error other) {
+  messages_.insert(messages_.end(), std::make_move_iterator(other.messages_.begin()),
+                   std::make_move_iterator(other.messages_.end()));
+}
+
+void Error::render(TokenStream& out) const {
+  for (const ErrorMessage& message : messages_)
+    render_message(message, out);
+}
+
+void render_errors(const std::vector<Error>& errors, TokenStream& out) {
+  for (const Error& error : errors)
+    error.render(out);
+}
+
+}  // namespace velmora
