@@ -1,0 +1,44 @@
+//! The error classification that a host error carries: which part of the
+//! system failed ([`ScErrorType`]) and how ([`ScErrorCode`]).
+
+/// The part of the system an error comes from.
+#[derive(Copy, Clone, Debug, PartialEq, Eq, Hash)]
+pub enum ScErrorType {
+    /// Raised by a contract's own code.
+    Contract,
+    /// The call itself: which function, with how many arguments.
+    Context,
+    /// A value of the wrong kind or with an unusable content.
+    Value,
+    /// An object of the store: a map or a vector.
+    Object,
+}
+
+/// What went wrong.
+#[derive(Copy, Clone, Debug, PartialEq, Eq, Hash)]
+pub enum ScErrorCode {
+    ArithDomain,
+    IndexBounds,
+    InvalidInput,
+    MissingValue,
+    ExistingValue,
+    ExceededLimit,
+    UnexpectedType,
+    UnexpectedSize,
+}
+
+impl ScErrorCode {
+    /// A short text for an error that carries no message of its own.
+    pub const fn description(self) -> &'static str {
+        match self {
+            ScErrorCode::ArithDomain => "arithmetic out of domain",
+            ScErrorCode::IndexBounds => "index out of bounds",
+            ScErrorCode::InvalidInput => "invalid input",
+            ScErrorCode::MissingValue => "missing value",
+            ScErrorCode::ExistingValue => "value already exists",
+            ScErrorCode::ExceededLimit => "limit exceeded",
+            ScErrorCode::UnexpectedType => "unexpected type",
+            ScErrorCode::UnexpectedSize => "unexpected size",
+        }
+    }
+}
