@@ -31,4 +31,8 @@ void append_formatted_ident(TokenStream& out, std::string_view prefix, size_t nu
 // alone; non-ASCII texts are the host check's business.
 bool is_valid_ascii_ident(std::string_view text, bool raw);
 
+// False for `_` and the path keywords `self`, `Self`, `super` and `crate`,
+// which no raw identifier (or raw lifetime) may name.
+bool can_be_raw(std::string_view text);
+
 }  // namespace velmora

@@ -1,1 +1,111 @@
+#include "tokens/ident.h"
+
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "tokens/error.h"
+
+namespace velmora {
+namespace {
+
+std::optional<std::string> refuse_all(std::string_view) {
+  return std::nullopt;
+}
+std::optional<std::string> normalize_to_x(std::string_view) {
+  return "x\xC3\xA9";
+}
+
+// The message of the failure that appending `text` ends in, or "" if none.
+std::string failure_of(std::string_view text, IdentCheck check = xid_ident_check) {
+  TokenStream out;
+  try {
+    append_ident(out, text, Span::call_site(), check);
+  } catch (const ExpansionFailure& failure) {
+    EXPECT_TRUE(out.empty());
+    return failure.message;
+  }
+  return "";
+}
+
+TEST(AppendIdent, PlainRawAndKeywords) {
+  TokenStream out;
+  append_ident(out, "self", Span::call_site(), nullptr);
+  append_ident(out, "r#type", Span{7}, nullptr);
+  append_ident(out, "_", Span::call_site(), nullptr);
+  append_ident(out, "Self", Span::call_site(), nullptr);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_TRUE(out[0].is_ident("self"));
+  EXPECT_TRUE(out[0].span.is_call_site());
+  EXPECT_TRUE(out[1].raw);
+  EXPECT_EQ(out[1].text, "type");
+  EXPECT_EQ(out[1].span, Span{7});
+  EXPECT_EQ(out[1].display_text(), "r#type");
+  EXPECT_TRUE(out[2].is_ident("_"));
+  EXPECT_TRUE(out[3].is_ident("Self"));
+}
+
+TEST(AppendIdent, RefusesInvalidTexts) {
+  EXPECT_EQ(failure_of("1a"), "`1a` is not a valid identifier");
+  EXPECT_EQ(failure_of("12"), "`12` is not a valid identifier");
+  EXPECT_EQ(failure_of(""), "`` is not a valid identifier");
+  EXPECT_EQ(failure_of("a-b"), "`a-b` is not a valid identifier");
+  EXPECT_EQ(failure_of("a b"), "`a b` is not a valid identifier");
+  EXPECT_EQ(failure_of("r#"), "`r#` is not a valid identifier");
+  EXPECT_EQ(failure_of("r#1"), "`r#1` is not a valid identifier");
+  for (const char* word : {"self", "Self", "super", "crate", "_"}) {
+    EXPECT_EQ(failure_of(std::string("r#") + word),
+              std::string("`") + word + "` cannot be a raw identifier");
+  }
+  EXPECT_EQ(failure_of("r#fn"), "");
+  EXPECT_EQ(failure_of("a_1"), "");
+}
+
+TEST(AppendIdent, NonAsciiTextsGoToTheHostCheck) {
+  TokenStream out;
+  append_ident(out, "caf\xC3\xA9", Span::call_site(), xid_ident_check);
+  append_ident(out, "r#\xCE\xB1", Span::call_site(), xid_ident_check);
+  append_ident(out, "anything\xC3\xA9", Span::call_site(), normalize_to_x);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].text, "caf\xC3\xA9");
+  EXPECT_TRUE(out[1].raw);
+  EXPECT_EQ(out[1].text, "\xCE\xB1");
+  EXPECT_EQ(out[2].text, "x\xC3\xA9");  // the host's text is the one used
+
+  EXPECT_EQ(failure_of("caf\xC3\xA9", refuse_all), "`caf\xC3\xA9` is not a valid identifier");
+  EXPECT_EQ(failure_of("caf\xC3\xA9", nullptr), "`caf\xC3\xA9` is not a valid identifier");
+  EXPECT_NE(failure_of("\xE2\x82\xAC"), "");  // euro sign: not XID_Start
+  EXPECT_NE(failure_of("a\xE2\x82\xAC"), "");
+}
+
+TEST(XidIdentCheck, StartAndContinue) {
+  EXPECT_EQ(xid_ident_check("\xCE\xB1\xCC\x81"), "\xCE\xB1\xCC\x81");  // alpha + combining acute
+  EXPECT_EQ(xid_ident_check("_\xC3\xA9"), "_\xC3\xA9");
+  EXPECT_EQ(xid_ident_check("\xCC\x81"), std::nullopt);  // a mark cannot start
+  EXPECT_EQ(xid_ident_check("1\xC3\xA9"), std::nullopt);
+  EXPECT_EQ(xid_ident_check(""), std::nullopt);
+  EXPECT_EQ(xid_ident_check("\xC3"), std::nullopt);  // truncated UTF-8
+}
+
+TEST(AppendFormattedIdent, PrefixAndDecimalAtTheCallSite) {
+  TokenStream out;
+  append_formatted_ident(out, "arg", 12);
+  append_formatted_ident(out, "arg", 0);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_TRUE(out[0].is_ident("arg12"));
+  EXPECT_TRUE(out[0].span.is_call_site());
+  EXPECT_TRUE(out[1].is_ident("arg0"));
+  EXPECT_EQ(out[1].display_text(), "arg0");
+}
+
+TEST(IsValidAsciiIdent, RawRestrictions) {
+  EXPECT_TRUE(is_valid_ascii_ident("_", false));
+  EXPECT_FALSE(is_valid_ascii_ident("_", true));
+  EXPECT_TRUE(is_valid_ascii_ident("type", true));
+  EXPECT_FALSE(is_valid_ascii_ident("crate", true));
+  EXPECT_FALSE(is_valid_ascii_ident("caf\xC3\xA9", false));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,14 @@ namespace velmora {
 //   not printable (Cc Cf Cs Co Cn Zl Zp Zs, but not the ASCII space) -> \u{h}
 //   everything else unchanged.
 std::string escape_string_content(std::string_view text);
+
+// How the escaping writes an apostrophe. Doc comments reach a macro as `doc`
+// attributes whose text rustc escapes with `\'`; everything else keeps it.
+enum class ApostropheEscape : uint8_t { Unchanged, Backslash };
+std::string escape_string_content(std::string_view text, ApostropheEscape apostrophe);
+
+// `c` as a `\u{h}` escape: lowercase hexadecimal without leading zeros.
+std::string unicode_escape(char32_t c);
 
 // Appends a string literal of `text` with the call-site span.
 void append_string_literal(TokenStream& out, std::string_view text);

@@ -1,0 +1,244 @@
+#include "lex/lexer.h"
+
+#include <optional>
+#include <utility>
+
+#include "lex/cursor.h"
+#include "lex/doc_comment.h"
+#include "lex/literal_check.h"
+#include "lex/scan.h"
+#include "tokens/ident.h"
+#include "unicode/utf8.h"
+
+namespace velmora {
+
+Span SpanTable::add(SourceRange range) {
+  ranges_.push_back(range);
+  return Span{static_cast<uint32_t>(ranges_.size())};
+}
+
+namespace {
+
+using lexing::Cursor;
+using lexing::DocStyle;
+using lexing::quote_char;
+using lexing::RawKind;
+using lexing::RawToken;
+
+// `///` `//!` `/**` `/*!`
+constexpr size_t kDocMarkerLength = 3;
+
+Delimiter delimiter_of(char c) {
+  switch (c) {
+    case '(':
+    case ')':
+      return Delimiter::Parenthesis;
+    case '[':
+    case ']':
+      return Delimiter::Bracket;
+    default:
+      return Delimiter::Brace;
+  }
+}
+
+struct OpenGroup {
+  size_t index;  // of the GroupOpen entry
+  char delimiter;
+  SourceRange range;  // of the opening delimiter
+};
+
+class Lexer {
+ public:
+  Lexer(std::string_view source, SpanTable& spans)
+      : source_(source), cursor_(source), spans_(spans) {}
+
+  Result<TokenStream> run() {
+    if (std::optional<Error> error = check_utf8()) return std::move(*error);
+    while (!cursor_.at_end()) {
+      if (std::optional<Error> error = next_token()) return std::move(*error);
+    }
+    if (!open_groups_.empty()) {
+      const OpenGroup& group = open_groups_.back();
+      return error_at(group.range, std::string("unclosed delimiter `") + group.delimiter + "`");
+    }
+    return std::move(out_);
+  }
+
+ private:
+  std::optional<Error> check_utf8() {
+    const size_t bad = unicode::find_invalid_utf8(source_);
+    if (bad == source_.size()) return std::nullopt;
+    const SourcePosition start = lexing::advance(SourcePosition{}, source_.substr(0, bad));
+    const uint32_t length = unicode::decode_utf8(source_, bad).length;
+    return error_at({start, lexing::advance(start, source_.substr(bad, length))},
+                    "source is not valid UTF-8");
+  }
+
+  std::optional<Error> next_token() {
+    // Punctuation is joint only with punctuation that follows at once, so
+    // every other token, whitespace and comments included, ends the run.
+    const std::optional<size_t> joinable = std::exchange(joinable_, std::nullopt);
+    start_ = cursor_.position();
+    const RawToken raw = lexing::scan_token(cursor_);
+    const std::string_view text = source_.substr(start_.offset, cursor_.offset() - start_.offset);
+    switch (raw.kind) {
+      case RawKind::Whitespace:
+        return std::nullopt;
+      case RawKind::LineComment:
+      case RawKind::BlockComment:
+        return comment(raw, text);
+      case RawKind::Ident:
+        // Taken as written: rustc would NFC-normalize a non-ASCII name.
+        out_.push_ident(std::string(text), false, token_span());
+        return std::nullopt;
+      case RawKind::RawIdent:
+        return raw_ident(text.substr(2));
+      case RawKind::UnknownPrefix:
+      case RawKind::UnknownPrefixLifetime:
+        return error_at(token_range(), "prefix `" + std::string(text) + "` is unknown");
+      case RawKind::Lifetime:
+        return lifetime(raw, text);
+      case RawKind::RawLifetime:
+        return raw_lifetime(text);
+      case RawKind::Literal:
+        return literal(raw, text);
+      case RawKind::Punct:
+        punct(text[0], joinable);
+        return std::nullopt;
+      case RawKind::OpenDelimiter:
+        open_group(text[0]);
+        return std::nullopt;
+      case RawKind::CloseDelimiter:
+        return close_group(text[0]);
+      case RawKind::Unknown:
+        break;
+    }
+    const char32_t c = unicode::decode_utf8(text, 0).value;
+    return error_at(token_range(), "unknown start of token: " + quote_char(c));
+  }
+
+  std::optional<Error> comment(const RawToken& raw, std::string_view text) {
+    const bool doc = raw.doc_style != DocStyle::None;
+    if (!raw.terminated) {
+      return error_at(token_range(),
+                      doc ? "unterminated block doc-comment" : "unterminated block comment");
+    }
+    if (!doc) return std::nullopt;
+    const bool block = raw.kind == RawKind::BlockComment;
+    std::string_view content =
+        text.substr(kDocMarkerLength, text.size() - kDocMarkerLength - (block ? 2 : 0));
+    // The CR of a line's CR LF ending is no part of the comment.
+    if (!block && !content.empty() && content.back() == '\r' && cursor_.peek() == '\n') {
+      content.remove_suffix(1);
+    }
+    if (const size_t cr = lexing::find_bare_cr(content); cr != std::string_view::npos) {
+      const size_t offset = kDocMarkerLength + cr;
+      return error_at(range_within_token(offset, offset + 1), "bare CR not allowed in doc-comment");
+    }
+    lexing::append_doc_attribute(out_, lexing::fold_crlf(content), raw.doc_style == DocStyle::Inner,
+                                 token_span());
+    return std::nullopt;
+  }
+
+  std::optional<Error> raw_ident(std::string_view name) {
+    if (!can_be_raw(name)) {
+      return error_at(token_range(), "`" + std::string(name) + "` cannot be a raw identifier");
+    }
+    out_.push_ident(std::string(name), true, token_span());
+    return std::nullopt;
+  }
+
+  // A lifetime is a joint `'` and an identifier, both with the lifetime's span.
+  void push_lifetime(std::string_view name, bool raw) {
+    const Span span = token_span();
+    out_.push_punct('\'', Spacing::Joint, span);
+    out_.push_ident(std::string(name), raw, span);
+  }
+
+  std::optional<Error> lifetime(const RawToken& raw, std::string_view text) {
+    if (raw.starts_with_number)
+      return error_at(token_range(), "lifetimes cannot start with a number");
+    push_lifetime(text.substr(1), false);
+    return std::nullopt;
+  }
+
+  std::optional<Error> raw_lifetime(std::string_view text) {
+    if (cursor_.peek() == '\'') {
+      cursor_.bump();
+      return error_at(token_range(), "character literal may only contain one codepoint");
+    }
+    const std::string_view name = text.substr(3);
+    if (!can_be_raw(name)) {
+      return error_at(token_range(), "`" + std::string(name) + "` cannot be a raw lifetime");
+    }
+    push_lifetime(name, true);
+    return std::nullopt;
+  }
+
+  std::optional<Error> literal(const RawToken& raw, std::string_view text) {
+    if (std::optional<lexing::LiteralFault> fault = lexing::check_literal(raw, text)) {
+      return error_at(range_within_token(fault->begin, fault->end), std::move(fault->message));
+    }
+    const auto suffix_len = static_cast<uint32_t>(text.size() - raw.suffix_start);
+    out_.push_literal(raw.literal_kind, lexing::fold_crlf(text), suffix_len, token_span());
+    return std::nullopt;
+  }
+
+  void punct(char c, std::optional<size_t> joinable) {
+    if (joinable) out_[*joinable].spacing = Spacing::Joint;
+    out_.push_punct(c, Spacing::Alone, token_span());
+    joinable_ = out_.size() - 1;
+  }
+
+  void open_group(char c) {
+    const SourceRange range = token_range();
+    const size_t index = out_.open_group(delimiter_of(c), spans_.add(range));
+    open_groups_.push_back(OpenGroup{index, c, range});
+  }
+
+  std::optional<Error> close_group(char c) {
+    const SourceRange range = token_range();
+    if (open_groups_.empty()) {
+      return error_at(range, std::string("unexpected closing delimiter `") + c + "`");
+    }
+    const OpenGroup group = open_groups_.back();
+    if (delimiter_of(group.delimiter) != delimiter_of(c)) {
+      return error_at(range, std::string("mismatched closing delimiter `") + c + "`");
+    }
+    open_groups_.pop_back();
+    const Span close_span = spans_.add(range);
+    const Span whole_span = spans_.add(SourceRange{group.range.start, range.end});
+    out_.close_group(group.index, close_span, whole_span);
+    return std::nullopt;
+  }
+
+  SourceRange token_range() const { return SourceRange{start_, cursor_.position()}; }
+  Span token_span() { return spans_.add(token_range()); }
+
+  // The bytes [begin, end) of the current token.
+  SourceRange range_within_token(size_t begin, size_t end) const {
+    const std::string_view token = source_.substr(start_.offset);
+    const SourcePosition from = lexing::advance(start_, token.substr(0, begin));
+    return SourceRange{from, lexing::advance(from, token.substr(begin, end - begin))};
+  }
+
+  Error error_at(SourceRange range, std::string message) {
+    return Error::at(spans_.add(range), std::move(message));
+  }
+
+  std::string_view source_;
+  Cursor cursor_;
+  SpanTable& spans_;
+  TokenStream out_;
+  std::vector<OpenGroup> open_groups_;
+  std::optional<size_t> joinable_;  // the last punctuation, while nothing came between
+  SourcePosition start_;            // of the current token
+};
+
+}  // namespace
+
+Result<TokenStream> lex(std::string_view source, SpanTable& spans) {
+  return Lexer(source, spans).run();
+}
+
+}  // namespace velmora

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "unicode/tables.h"
+#include "unicode/utf8.h"
+
+namespace velmora::unicode {
+namespace {
+
+TEST(UnicodeTables, PropertiesAtRangeEdges) {
+  EXPECT_TRUE(is_grapheme_extend(0x300));
+  EXPECT_TRUE(is_grapheme_extend(0x36F));
+  EXPECT_FALSE(is_grapheme_extend(0x370));
+  EXPECT_FALSE(is_grapheme_extend('a'));
+  EXPECT_TRUE(is_grapheme_extend(0x200C));   // zero width non-joiner: Other_Grapheme_Extend
+  EXPECT_FALSE(is_grapheme_extend(0x200D));  // zero width joiner
+  EXPECT_TRUE(is_grapheme_extend(0xE01EF));
+
+  EXPECT_TRUE(is_printable(' '));
+  EXPECT_TRUE(is_printable('~'));
+  EXPECT_FALSE(is_printable(0x00));
+  EXPECT_FALSE(is_printable(0x7F));
+  EXPECT_FALSE(is_printable(0xA0));      // Zs
+  EXPECT_FALSE(is_printable(0xAD));      // Cf
+  EXPECT_FALSE(is_printable(0x2028));    // Zl
+  EXPECT_FALSE(is_printable(0x2029));    // Zp
+  EXPECT_FALSE(is_printable(0xD800));    // Cs
+  EXPECT_FALSE(is_printable(0xE000));    // Co
+  EXPECT_FALSE(is_printable(0x378));     // unassigned
+  EXPECT_FALSE(is_printable(0x10FFFF));  // Co, last code point
+  EXPECT_TRUE(is_printable(0xE9));
+  EXPECT_TRUE(is_printable(0x4E00));  // first of a First/Last range
+  EXPECT_TRUE(is_printable(0x9FFF));  // last of it
+  EXPECT_TRUE(is_printable(0x1F600));
+
+  EXPECT_TRUE(is_xid_start('a'));
+  EXPECT_FALSE(is_xid_start('_'));
+  EXPECT_FALSE(is_xid_start('1'));
+  EXPECT_TRUE(is_xid_continue('1'));
+  EXPECT_TRUE(is_xid_continue('_'));
+  EXPECT_TRUE(is_xid_start(0x3B1));  // Greek alpha
+  EXPECT_FALSE(is_xid_start(0x301));
+  EXPECT_TRUE(is_xid_continue(0x301));
+  EXPECT_FALSE(is_xid_continue(0x20AC));  // euro sign
+}
+
+TEST(Utf8, DecodesEveryLength) {
+  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+  const char32_t expected[] = {'a', 0xE9, 0x20AC, 0x1F600};
+  size_t offset = 0;
+  for (char32_t value : expected) {
+    const DecodedScalar scalar = decode_utf8(text, offset);
+    ASSERT_TRUE(scalar.valid);
+    EXPECT_EQ(scalar.value, value);
+    offset += scalar.length;
+  }
+  EXPECT_EQ(offset, text.size());
+  EXPECT_EQ(find_invalid_utf8(text), text.size());
+}
+
+TEST(Utf8, RejectsMalformedSequences) {
+  struct Case {
+    std::string bytes;
+    uint32_t length;
+  };
+  const Case cases[] = {
+      {"\x80", 1},              // lone continuation byte
+      {"\xC0\x80", 1},          // overlong NUL
+      {"\xE0\x80\x80", 1},      // overlong three-byte form
+      {"\xED\xA0\x80", 1},      // surrogate U+D800
+      {"\xF4\x90\x80\x80", 1},  // above U+10FFFF
+      {"\xF5\x80\x80\x80", 1},  // lead byte that never occurs
+      {"\xE2\x82", 2},          // truncated at the end
+      {"\xE2\x82z", 2},         // truncated by an ASCII byte
+      {"\xF0\x9F\x98", 3},
+  };
+  for (const Case& c : cases) {
+    const DecodedScalar scalar = decode_utf8(c.bytes, 0);
+    EXPECT_FALSE(scalar.valid) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(scalar.length, c.length) << testing::PrintToString(c.bytes);
+  }
+  EXPECT_EQ(find_invalid_utf8("ok \xC3\xA9 \xFF"), 6u);
+}
+
+}  // namespace
+}  // namespace velmora::unicode
