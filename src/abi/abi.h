@@ -1,0 +1,91 @@
+/* The C interface through which the Rust adapter runs an expansion of the core.
+ *
+ * One call per expansion: the macro's kind and its two token streams go in as
+ * flat byte buffers, one result comes out. Nothing thrown inside the core
+ * crosses this interface; every failure, including running out of memory,
+ * arrives as a failed result with its message.
+ *
+ * Ownership: the input buffers are borrowed for the duration of the call. The
+ * result's bytes belong to the core until the caller hands the result, exactly
+ * once, to `velmora_result_free`.
+ *
+ * Buffer layout. A buffer is a sequence of records, one per entry of a flat
+ * token stream (tokens/token.h), and nothing else. Integers are little-endian;
+ * `span` fields are span handles, 0 meaning the call site of the expansion.
+ * Every record starts with a tag byte and a flags byte:
+ *
+ *   tag  record        flags                       then
+ *   0    identifier    bit 0: raw (written r#)     u32 span, u32 len, len bytes
+ *                                                  of UTF-8 (the name without r#)
+ *   1    punctuation   bit 0: joint spacing        u32 span, u8 ASCII character
+ *   2    literal       0                           u32 span, u32 len, len bytes of
+ *                                                  UTF-8 (the literal as written,
+ *                                                  suffix included)
+ *   3    group open    delimiter: 0 ( ), 1 { },    u32 open span, u32 close span,
+ *                      2 [ ], 3 invisible          u32 whole span
+ *   4    group close   0                           nothing
+ *   5    input group   0                           u32 open span
+ *
+ * Group open and group close records pair up like brackets around the records
+ * of the group's contents. An input group record appears only in results: it
+ * stands for the whole input group (delimiters and contents) whose open span
+ * has that handle, unchanged, so that the adapter hands back the compiler's
+ * own group instead of rebuilding it token by token.
+ *
+ * Literal records carry no kind: the core classifies a literal from its text
+ * on the way in, so the adapter needs no knowledge of literal syntax.
+ */
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(__GNUC__) || defined(__clang__)
+#define VELMORA_ABI_EXPORT __attribute__((visibility("default")))
+#else
+#define VELMORA_ABI_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Macro kinds, in the order of the registration table. */
+enum {
+  VELMORA_MACRO_CONTRACTTYPE = 0,
+  VELMORA_MACRO_DERIVE_CONTRACT_TYPE = 1,
+  VELMORA_MACRO_CONTRACTIMPL = 2
+};
+
+enum {
+  VELMORA_TAG_IDENT = 0,
+  VELMORA_TAG_PUNCT = 1,
+  VELMORA_TAG_LITERAL = 2,
+  VELMORA_TAG_GROUP_OPEN = 3,
+  VELMORA_TAG_GROUP_CLOSE = 4,
+  VELMORA_TAG_INPUT_GROUP = 5
+};
+
+enum { VELMORA_FLAG_RAW = 1, VELMORA_FLAG_JOINT = 1 };
+
+/* `failed` 0: `data` holds the encoded output stream. `failed` 1: `data` holds
+ * the failure message in UTF-8 (no terminating NUL). `owner` is the core's
+ * bookkeeping; the caller leaves it alone. */
+typedef struct VelmoraResult {
+  uint32_t failed;
+  const uint8_t* data;
+  size_t len;
+  void* owner;
+} VelmoraResult;
+
+/* Runs the macro `kind` on the attribute stream (ignored by the derive) and
+ * the item stream. A buffer pointer may be NULL when its length is 0. */
+VELMORA_ABI_EXPORT VelmoraResult velmora_expand(uint32_t kind, const uint8_t* attr, size_t attr_len,
+                                                const uint8_t* item, size_t item_len);
+
+/* Releases a result of `velmora_expand`. */
+VELMORA_ABI_EXPORT void velmora_result_free(VelmoraResult result);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,270 @@
+#include "abi/codec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "abi/buffer_builder.h"
+
+namespace velmora::abi {
+namespace {
+
+using testing::BufferBuilder;
+
+struct LiteralCase {
+  const char* text;
+  LiteralKind kind;
+  uint32_t suffix_len;
+};
+
+const LiteralCase kLiterals[] = {
+    {"\"text\"", LiteralKind::Str, 0},
+    {"r#\"a \"quoted\" b\"#", LiteralKind::RawStr, 0},
+    {"b\"bytes\"", LiteralKind::ByteStr, 0},
+    {"br\"raw bytes\"", LiteralKind::RawByteStr, 0},
+    {"c\"c string\"", LiteralKind::CStr, 0},
+    {"cr\"raw c\"", LiteralKind::RawCStr, 0},
+    {"'c'", LiteralKind::Char, 0},
+    {"b'x'", LiteralKind::Byte, 0},
+    {"12", LiteralKind::Integer, 0},
+    {"12u8", LiteralKind::Integer, 2},
+    {"0x1f", LiteralKind::Integer, 0},
+    {"3usize", LiteralKind::Integer, 5},
+    {"1.5", LiteralKind::Float, 0},
+    {"2f32", LiteralKind::Integer, 3},  // as rustc lexes it: an integer with a float suffix
+    {"2.5f64", LiteralKind::Float, 3},
+    {"1e3", LiteralKind::Float, 0},
+    {"\"\xC3\xA9t\xC3\xA9\"", LiteralKind::Str, 0},
+};
+
+// Every kind of entry with distinct spans, the whole wrapped in one group so
+// that no strict prefix of its encoding is a complete stream.
+TokenStream every_kind_of_token() {
+  TokenStream stream;
+  uint32_t next = 1;
+  size_t outer = stream.open_group(Delimiter::Brace, Span{next++});
+  stream.push_ident("plain", false, Span{next++});
+  stream.push_ident("match", true, Span{next++});
+  stream.push_ident("\xC3\xA9t\xC3\xA9", false, Span{next++});
+  stream.push_ident("called_here", false, Span::call_site());
+  stream.push_punct(':', Spacing::Joint, Span{next++});
+  stream.push_punct(':', Spacing::Alone, Span{next++});
+  stream.push_punct('\'', Spacing::Joint, Span{next++});
+  stream.push_ident("a", false, Span{next++});
+  for (const LiteralCase& literal : kLiterals) {
+    stream.push_literal(literal.kind, literal.text, literal.suffix_len, Span{next++});
+  }
+  for (Delimiter delimiter :
+       {Delimiter::Parenthesis, Delimiter::Brace, Delimiter::Bracket, Delimiter::None}) {
+    size_t group = stream.open_group(delimiter, Span{next++});
+    size_t empty = stream.open_group(Delimiter::Parenthesis, Span{next++});
+    stream.close_group(empty, Span{next}, Span{next + 1});
+    next += 2;
+    stream.push_punct(',', Spacing::Alone, Span::call_site());
+    stream.close_group(group, Span{next}, Span{next + 1});
+    next += 2;
+  }
+  stream.close_group(outer, Span{next}, Span{next + 1});
+  return stream;
+}
+
+std::vector<uint8_t> encode(const TokenStream& stream, const InputGroups* groups = nullptr) {
+  std::vector<uint8_t> bytes;
+  encode_stream(stream, bytes, groups);
+  return bytes;
+}
+
+TEST(Codec, EveryKindOfTokenRoundTripsWithItsSpansAndFlags) {
+  TokenStream original = every_kind_of_token();
+  Decoded decoded = decode_stream(encode(original));
+  ASSERT_TRUE(decoded.ok()) << decoded.failure;
+  EXPECT_TRUE(decoded.tokens == original);
+}
+
+TEST(Codec, LiteralsAreClassifiedFromTheirText) {
+  for (const LiteralCase& literal : kLiterals) {
+    Decoded decoded = decode_stream(BufferBuilder().literal(literal.text, 1).span());
+    ASSERT_TRUE(decoded.ok()) << literal.text << ": " << decoded.failure;
+    ASSERT_EQ(decoded.tokens.size(), 1u);
+    EXPECT_EQ(decoded.tokens[0].literal_kind, literal.kind) << literal.text;
+    EXPECT_EQ(decoded.tokens[0].suffix_len, literal.suffix_len) << literal.text;
+  }
+}
+
+TEST(Codec, LayoutIsTheOneTheAdapterReads) {
+  TokenStream stream;
+  stream.push_ident("fn", true, Span{7});
+  stream.push_punct('=', Spacing::Joint, Span{8});
+  size_t group = stream.open_group(Delimiter::Bracket, Span{1});
+  stream.push_literal(LiteralKind::Integer, "1", 0, Span::call_site());
+  stream.close_group(group, Span{2}, Span{3});
+  std::vector<uint8_t> expected = {
+      0, 1, 7, 0, 0, 0, 2,   0, 0, 0, 'f', 'n',        // raw identifier
+      1, 1, 8, 0, 0, 0, '=',                           // joint punctuation
+      3, 2, 1, 0, 0, 0, 2,   0, 0, 0, 3,   0,   0, 0,  // bracket group open
+      2, 0, 0, 0, 0, 0, 1,   0, 0, 0, '1',             // literal at the call site
+      4, 0,                                            // group close
+  };
+  EXPECT_EQ(encode(stream), expected);
+}
+
+TEST(Codec, EmptyBufferIsTheEmptyStream) {
+  Decoded decoded = decode_stream({});
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_TRUE(decoded.tokens.empty());
+}
+
+TEST(Codec, EveryTruncationIsRefused) {
+  std::vector<uint8_t> bytes = encode(every_kind_of_token());
+  for (size_t length = 1; length < bytes.size(); ++length) {
+    Decoded decoded = decode_stream(std::span<const uint8_t>(bytes.data(), length));
+    EXPECT_FALSE(decoded.ok()) << "prefix of " << length << " bytes";
+  }
+}
+
+struct MalformedCase {
+  const char* what;
+  BufferBuilder buffer;
+  const char* message;
+};
+
+std::vector<MalformedCase> malformed_cases() {
+  return {
+      {"unknown tag", BufferBuilder().u8(9).u8(0), "unknown record tag 9 (record at byte 0)"},
+      {"input group in an input", BufferBuilder().input_group(4), "unknown record tag 5"},
+      {"unknown identifier flag", BufferBuilder().u8(VELMORA_TAG_IDENT).u8(2).u32(1).text("a"),
+       "unknown flags 2"},
+      {"unknown punct flag", BufferBuilder().u8(VELMORA_TAG_PUNCT).u8(4).u32(1).u8('+'),
+       "unknown flags 4"},
+      {"literal flags", BufferBuilder().u8(VELMORA_TAG_LITERAL).u8(1).u32(1).text("1"),
+       "unknown flags 1"},
+      {"close flags", BufferBuilder().open(0, 1, 2, 3).u8(VELMORA_TAG_GROUP_CLOSE).u8(1),
+       "unknown flags 1 (record at byte 14)"},
+      {"unknown delimiter", BufferBuilder().open(4, 1, 2, 3).close(), "unknown delimiter 4"},
+      {"close without open", BufferBuilder().ident("a", 1).close(),
+       "group close without an open group (record at byte 11)"},
+      {"group left open", BufferBuilder().open(0, 1, 2, 3).open(1, 4, 5, 6).close(),
+       "1 group(s) left open"},
+      {"text longer than the buffer", BufferBuilder().u8(VELMORA_TAG_IDENT).u8(0).u32(1).u32(~0u),
+       "the token buffer ends inside a record"},
+      {"empty identifier", BufferBuilder().ident("", 1), "empty text"},
+      {"identifier with a space", BufferBuilder().ident("a b", 1), "invalid identifier text"},
+      {"identifier starting with a digit", BufferBuilder().ident("1a", 1),
+       "invalid identifier text"},
+      {"raw self", BufferBuilder().ident("self", 1, true), "invalid identifier text"},
+      {"identifier of invalid UTF-8", BufferBuilder().ident("a\xC0\xAF", 1),
+       "invalid identifier text"},
+      {"identifier of a surrogate", BufferBuilder().ident("\xED\xA0\x80", 1),
+       "invalid identifier text"},
+      {"identifier of non-identifier characters", BufferBuilder().ident("\xE2\x82\xAC", 1),
+       "invalid identifier text"},
+      {"punct NUL", BufferBuilder().punct('\0', 1), "invalid punctuation character 0"},
+      {"punct letter", BufferBuilder().punct('a', 1), "invalid punctuation character 97"},
+      {"punct bracket", BufferBuilder().punct('(', 1), "invalid punctuation character 40"},
+      {"literal of invalid UTF-8", BufferBuilder().literal("\"\xF5\x80\x80\x80\"", 1),
+       "literal text is not valid UTF-8"},
+      {"literal beyond U+10FFFF", BufferBuilder().literal("\"\xF4\x90\x80\x80\"", 1),
+       "literal text is not valid UTF-8"},
+      {"literal that is an identifier", BufferBuilder().literal("abc", 1),
+       "literal text is not a single literal"},
+      {"two literals", BufferBuilder().literal("1 2", 1), "literal text is not a single literal"},
+      {"negative number", BufferBuilder().literal("-1", 1), "literal text is not a single literal"},
+      {"unterminated string", BufferBuilder().literal("\"abc", 1),
+       "literal text is not a single literal"},
+      {"literal with a comment", BufferBuilder().literal("1 // one", 1),
+       "literal text is not a single literal"},
+  };
+}
+
+TEST(Codec, MalformedBuffersAreRefusedWithTheFault) {
+  for (const MalformedCase& malformed : malformed_cases()) {
+    Decoded decoded = decode_stream(malformed.buffer.span());
+    ASSERT_FALSE(decoded.ok()) << malformed.what;
+    EXPECT_NE(decoded.failure.find(malformed.message), std::string::npos)
+        << malformed.what << ": " << decoded.failure;
+    EXPECT_TRUE(decoded.tokens.empty()) << malformed.what;
+  }
+}
+
+TEST(Codec, DeepNestingDecodesWithoutRecursion) {
+  constexpr uint32_t kDepth = 200000;
+  BufferBuilder buffer;
+  for (uint32_t i = 0; i < kDepth; ++i)
+    buffer.open(0, 1 + 3 * i, 2 + 3 * i, 3 + 3 * i);
+  for (uint32_t i = 0; i < kDepth; ++i)
+    buffer.close();
+  Decoded decoded = decode_stream(buffer.span());
+  ASSERT_TRUE(decoded.ok()) << decoded.failure;
+  EXPECT_EQ(decoded.tokens.size(), 2 * kDepth);
+  EXPECT_EQ(decoded.tokens[0].inner_size, 2 * kDepth - 2);
+  EXPECT_EQ(encode(decoded.tokens), buffer.bytes());
+}
+
+// The input `f(a, (b))` with spans 1..: f=1, ( 2 3 4, a=5, ,=6, ( 7 8 9, b=10.
+struct InputFixture {
+  BufferBuilder buffer;
+  InputGroups groups;
+  TokenStream tokens;
+
+  InputFixture() {
+    buffer.ident("f", 1)
+        .open(0, 2, 3, 4)
+        .ident("a", 5)
+        .punct(',', 6)
+        .open(0, 7, 8, 9)
+        .ident("b", 10)
+        .close()
+        .close();
+    Decoded decoded = decode_stream(buffer.span(), &groups);
+    groups.seal();
+    tokens = std::move(decoded.tokens);
+  }
+};
+
+TEST(Codec, UnchangedInputGroupComesBackAsAnInputGroupRecord) {
+  InputFixture input;
+  TokenStream output;
+  output.push_ident("g", false, Span::call_site());
+  output.append_range(input.tokens, 1, input.tokens.size());
+  EXPECT_EQ(encode(output, &input.groups), BufferBuilder().ident("g", 0).input_group(2).bytes());
+}
+
+TEST(Codec, ChangedGroupIsEncodedInFullAroundItsUnchangedParts) {
+  InputFixture input;
+  TokenStream output = input.tokens.clone();
+  output[3].spacing = Spacing::Joint;  // the `,` inside the outer group
+  EXPECT_EQ(encode(output, &input.groups), BufferBuilder()
+                                               .ident("f", 1)
+                                               .open(0, 2, 3, 4)
+                                               .ident("a", 5)
+                                               .punct(',', 6, true)
+                                               .input_group(7)
+                                               .close()
+                                               .bytes());
+}
+
+TEST(Codec, GroupRebuiltWithOtherSpansIsEncodedInFull) {
+  InputFixture input;
+  TokenStream output;
+  output.push_group(Delimiter::Parenthesis, TokenStream(), Span{7}, Span{7}, Span{9});
+  size_t reemitted = output.open_group(Delimiter::Parenthesis, Span{9});
+  output.push_ident("b", false, Span{10});
+  output.close_group(reemitted, Span{9}, Span{9});
+  EXPECT_EQ(
+      encode(output, &input.groups),
+      BufferBuilder().open(0, 7, 7, 9).close().open(0, 9, 9, 9).ident("b", 10).close().bytes());
+}
+
+TEST(Codec, CallSiteGroupsAreNeverInputGroups) {
+  InputGroups groups;
+  BufferBuilder input = BufferBuilder().open(0, 0, 0, 0).close();
+  ASSERT_TRUE(decode_stream(input.span(), &groups).ok());
+  groups.seal();
+  TokenStream output;
+  output.push_group(Delimiter::Parenthesis, TokenStream(), Span{}, Span{}, Span{});
+  EXPECT_EQ(encode(output, &groups), input.bytes());
+}
+
+}  // namespace
+}  // namespace velmora::abi

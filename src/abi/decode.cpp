@@ -1,0 +1,219 @@
+// The decoder faces whatever the other side of the interface sends, so it
+// checks every byte before it trusts it and reports the first fault with its
+// offset.
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "abi/abi.h"
+#include "abi/codec.h"
+#include "lex/lexer.h"
+#include "tokens/ident.h"
+#include "unicode/utf8.h"
+
+namespace velmora::abi {
+namespace {
+
+bool is_valid_utf8(std::string_view text) {
+  return unicode::find_invalid_utf8(text) == text.size();
+}
+
+bool is_ascii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool is_valid_ident_text(std::string_view text, bool raw) {
+  if (is_ascii(text)) return is_valid_ascii_ident(text, raw);
+  return is_valid_utf8(text) && xid_ident_check(text).has_value();
+}
+
+bool is_punct_char(uint8_t c) {
+  return c != 0 && std::strchr("=<>!~+-*/%^&|@.,;:#$?'", c);
+}
+
+struct ClassifiedLiteral {
+  LiteralKind kind;
+  uint32_t suffix_len;
+};
+
+// A literal's kind and suffix as the lexer sees its text: the text must lex
+// as exactly one literal token, nothing more.
+std::optional<ClassifiedLiteral> classify_literal(std::string_view text) {
+  SpanTable spans;
+  Result<TokenStream> lexed = lex(text, spans);
+  if (!lexed.ok() || lexed.value().size() != 1) return std::nullopt;
+  const Token& token = lexed.value()[0];
+  if (!token.is_literal() || token.text != text) return std::nullopt;
+  return ClassifiedLiteral{token.literal_kind, token.suffix_len};
+}
+
+class Decoder {
+ public:
+  Decoder(std::span<const uint8_t> bytes, InputGroups* groups) : bytes_(bytes), groups_(groups) {}
+
+  Decoded run() {
+    if (bytes_.size() > UINT32_MAX) return refuse("the token buffer is larger than 4 GiB");
+    while (pos_ < bytes_.size()) {
+      record_start_ = pos_;
+      if (!record()) return std::move(result_);
+    }
+    if (!open_groups_.empty()) {
+      return refuse(std::to_string(open_groups_.size()) +
+                    " group(s) left open at the end of the token buffer");
+    }
+    return std::move(result_);
+  }
+
+ private:
+  struct OpenGroup {
+    size_t index;
+    size_t record_start;
+    Span close_span;
+    Span whole_span;
+  };
+
+  bool record() {
+    uint8_t tag = 0;
+    uint8_t flags = 0;
+    if (!read_u8(tag) || !read_u8(flags)) return false;
+    switch (tag) {
+      case VELMORA_TAG_IDENT:
+        return ident(flags);
+      case VELMORA_TAG_PUNCT:
+        return punct(flags);
+      case VELMORA_TAG_LITERAL:
+        return literal(flags);
+      case VELMORA_TAG_GROUP_OPEN:
+        return group_open(flags);
+      case VELMORA_TAG_GROUP_CLOSE:
+        return group_close(flags);
+      default:
+        return fail("unknown record tag " + std::to_string(tag));
+    }
+  }
+
+  bool ident(uint8_t flags) {
+    Span span;
+    std::string text;
+    if (!known_flags(flags, VELMORA_FLAG_RAW) || !read_span(span) || !read_text(text)) {
+      return false;
+    }
+    bool raw = (flags & VELMORA_FLAG_RAW) != 0;
+    if (!is_valid_ident_text(text, raw)) return fail("invalid identifier text");
+    result_.tokens.push_ident(std::move(text), raw, span);
+    return true;
+  }
+
+  bool punct(uint8_t flags) {
+    Span span;
+    uint8_t c = 0;
+    if (!known_flags(flags, VELMORA_FLAG_JOINT) || !read_span(span) || !read_u8(c)) return false;
+    if (!is_punct_char(c)) return fail("invalid punctuation character " + std::to_string(c));
+    Spacing spacing = (flags & VELMORA_FLAG_JOINT) != 0 ? Spacing::Joint : Spacing::Alone;
+    result_.tokens.push_punct(static_cast<char>(c), spacing, span);
+    return true;
+  }
+
+  bool literal(uint8_t flags) {
+    Span span;
+    std::string text;
+    if (!known_flags(flags, 0) || !read_span(span) || !read_text(text)) return false;
+    if (!is_valid_utf8(text)) return fail("literal text is not valid UTF-8");
+    std::optional<ClassifiedLiteral> classified = classify_literal(text);
+    if (!classified) return fail("literal text is not a single literal");
+    result_.tokens.push_literal(classified->kind, std::move(text), classified->suffix_len, span);
+    return true;
+  }
+
+  bool group_open(uint8_t delimiter) {
+    if (delimiter > static_cast<uint8_t>(Delimiter::None)) {
+      return fail("unknown delimiter " + std::to_string(delimiter));
+    }
+    Span open_span;
+    Span close_span;
+    Span whole_span;
+    if (!read_span(open_span) || !read_span(close_span) || !read_span(whole_span)) return false;
+    size_t index = result_.tokens.open_group(static_cast<Delimiter>(delimiter), open_span);
+    open_groups_.push_back(OpenGroup{index, record_start_, close_span, whole_span});
+    return true;
+  }
+
+  bool group_close(uint8_t flags) {
+    if (!known_flags(flags, 0)) return false;
+    if (open_groups_.empty()) return fail("group close without an open group");
+    OpenGroup group = open_groups_.back();
+    open_groups_.pop_back();
+    result_.tokens.close_group(group.index, group.close_span, group.whole_span);
+    if (groups_ != nullptr) {
+      const Token& open = result_.tokens[group.index];
+      groups_->add(open.span, open.tree_size(),
+                   bytes_.subspan(group.record_start, pos_ - group.record_start));
+    }
+    return true;
+  }
+
+  bool known_flags(uint8_t flags, uint8_t allowed) {
+    if ((flags & ~allowed) != 0) return fail("unknown flags " + std::to_string(flags));
+    return true;
+  }
+
+  bool read_u8(uint8_t& value) {
+    if (bytes_.size() - pos_ < 1) return truncated();
+    value = bytes_[pos_++];
+    return true;
+  }
+
+  bool read_u32(uint32_t& value) {
+    if (bytes_.size() - pos_ < 4) return truncated();
+    value = 0;
+    for (int i = 3; i >= 0; --i)
+      value = (value << 8) | bytes_[pos_ + static_cast<size_t>(i)];
+    pos_ += 4;
+    return true;
+  }
+
+  bool read_span(Span& span) { return read_u32(span.handle); }
+
+  bool read_text(std::string& text) {
+    uint32_t length = 0;
+    if (!read_u32(length)) return false;
+    if (bytes_.size() - pos_ < length) return truncated();
+    if (length == 0) return fail("empty text");
+    text.assign(reinterpret_cast<const char*>(bytes_.data() + pos_), length);
+    pos_ += length;
+    return true;
+  }
+
+  bool truncated() { return fail("the token buffer ends inside a record"); }
+
+  bool fail(const std::string& why) {
+    result_ = refuse(why + " (record at byte " + std::to_string(record_start_) + ")");
+    return false;
+  }
+
+  static Decoded refuse(std::string why) {
+    Decoded refused;
+    refused.failure = std::move(why);
+    return refused;
+  }
+
+  std::span<const uint8_t> bytes_;
+  InputGroups* groups_;
+  size_t pos_ = 0;
+  size_t record_start_ = 0;
+  std::vector<OpenGroup> open_groups_;
+  Decoded result_;
+};
+
+}  // namespace
+
+Decoded decode_stream(std::span<const uint8_t> bytes, InputGroups* groups) {
+  return Decoder(bytes, groups).run();
+}
+
+}  // namespace velmora::abi
