@@ -18,6 +18,8 @@
 
 pub mod builtin_contracts;
 mod compare;
+#[cfg(feature = "example")]
+pub mod contracts;
 mod error;
 mod host;
 mod maps;

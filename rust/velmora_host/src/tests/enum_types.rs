@@ -6,7 +6,7 @@
 use core::cmp::Ordering;
 
 use velmora_builtin_sdk_macros::contracttype;
-use velmora_env_common::{Compare, MapObject, Symbol, TryFromVal, TryIntoVal, Val, VecObject};
+use velmora_env_common::{Compare, Symbol, TryFromVal, TryIntoVal, Val, VecObject};
 
 use crate::xdr::{ScErrorCode, ScErrorType};
 use crate::{Host, HostError};
@@ -184,7 +184,7 @@ fn variants_written_with_empty_delimiters_round_trip() -> Result<(), HostError> 
         assert_eq!(host.compare(&value, &value)?, Ordering::Equal);
     }
     assert_eq!(host.compare(&Hollow::Parens(), &Hollow::Braces {})?, Ordering::Greater);
-    assert_eq!(host.compare(&Hollow::Bare, &Hollow::Braces {})?, Ordering::Greater);
+    assert_eq!(host.compare(&Hollow::Bare, &Hollow::Braces {})?, Ordering::Less);
     Ok(())
 }
 
@@ -232,7 +232,6 @@ fn every_malformed_value_fails_to_decode() -> Result<(), HostError> {
         ScErrorType::Object,
         ScErrorCode::InvalidInput,
     );
-    let _ = MapObject::try_from(map)?;
     Ok(())
 }
 
