@@ -1,0 +1,103 @@
+//! The compiler's token streams into the core's buffers.
+
+use proc_macro::{Delimiter, Group, Spacing, Span, TokenStream, TokenTree};
+
+use crate::buffer::{
+    Writer, DELIMITER_BRACE, DELIMITER_BRACKET, DELIMITER_NONE, DELIMITER_PARENTHESIS, FLAG_JOINT,
+    FLAG_RAW, TAG_GROUP_CLOSE, TAG_GROUP_OPEN, TAG_IDENT, TAG_LITERAL, TAG_PUNCT,
+};
+
+/// The compiler's spans and groups behind the handles of one expansion's
+/// input. Handle 0 is the call site; every other handle indexes `spans`.
+pub struct InputTable {
+    spans: Vec<Span>,
+    /// The input groups by the handle of their open span, in rising order.
+    groups: Vec<(u32, Group)>,
+}
+
+impl InputTable {
+    pub fn new() -> InputTable {
+        InputTable {
+            spans: vec![Span::call_site()],
+            groups: Vec::new(),
+        }
+    }
+
+    fn add(&mut self, span: Span) -> u32 {
+        let handle = u32::try_from(self.spans.len()).expect("more than 4 billion input spans");
+        self.spans.push(span);
+        handle
+    }
+
+    pub fn span(&self, handle: u32) -> Option<Span> {
+        self.spans.get(handle as usize).copied()
+    }
+
+    pub fn group(&self, open_handle: u32) -> Option<&Group> {
+        let found = self
+            .groups
+            .binary_search_by_key(&open_handle, |(handle, _)| *handle);
+        found.ok().map(|index| &self.groups[index].1)
+    }
+}
+
+fn delimiter_code(delimiter: Delimiter) -> u8 {
+    match delimiter {
+        Delimiter::Parenthesis => DELIMITER_PARENTHESIS,
+        Delimiter::Brace => DELIMITER_BRACE,
+        Delimiter::Bracket => DELIMITER_BRACKET,
+        Delimiter::None => DELIMITER_NONE,
+    }
+}
+
+/// Encodes `stream`, giving each span a fresh handle in `table`. Nested
+/// groups are walked with an explicit stack, whatever their depth.
+pub fn encode(stream: TokenStream, table: &mut InputTable) -> Vec<u8> {
+    let mut out = Writer::new();
+    let mut stack = vec![stream.into_iter()];
+    while let Some(trees) = stack.last_mut() {
+        let tree = match trees.next() {
+            Some(tree) => tree,
+            None => {
+                stack.pop();
+                if !stack.is_empty() {
+                    out.header(TAG_GROUP_CLOSE, 0);
+                }
+                continue;
+            }
+        };
+        match tree {
+            TokenTree::Ident(ident) => {
+                let text = ident.to_string();
+                let (flags, name) = match text.strip_prefix("r#") {
+                    Some(name) => (FLAG_RAW, name),
+                    None => (0, text.as_str()),
+                };
+                out.header(TAG_IDENT, flags);
+                out.u32(table.add(ident.span()));
+                out.text(name);
+            }
+            TokenTree::Punct(punct) => {
+                let joint = punct.spacing() == Spacing::Joint;
+                out.header(TAG_PUNCT, if joint { FLAG_JOINT } else { 0 });
+                out.u32(table.add(punct.span()));
+                out.u8(punct.as_char() as u8);
+            }
+            TokenTree::Literal(literal) => {
+                out.header(TAG_LITERAL, 0);
+                out.u32(table.add(literal.span()));
+                out.text(&literal.to_string());
+            }
+            TokenTree::Group(group) => {
+                out.header(TAG_GROUP_OPEN, delimiter_code(group.delimiter()));
+                let open = table.add(group.span_open());
+                out.u32(open);
+                out.u32(table.add(group.span_close()));
+                out.u32(table.add(group.span()));
+                stack.push(group.stream().into_iter());
+                table.groups.push((open, group));
+            }
+        }
+    }
+    out.bytes
+}

@@ -1,0 +1,28 @@
+//! One expansion: the compiler's streams to the core and its answer back.
+
+use proc_macro::TokenStream;
+
+use crate::decode::decode;
+use crate::encode::{encode, InputTable};
+use crate::ffi;
+
+/// The core's macro kinds, in the order of the registration table.
+#[derive(Clone, Copy)]
+pub enum MacroKind {
+    ContractType = 0,
+    DeriveContractType = 1,
+    ContractImpl = 2,
+}
+
+pub fn expand(kind: MacroKind, attr: TokenStream, item: TokenStream) -> TokenStream {
+    let mut table = InputTable::new();
+    let attr = encode(attr, &mut table);
+    let item = encode(item, &mut table);
+    let result = ffi::expand(kind as u32, &attr, &item);
+    if result.failed() {
+        let message = String::from_utf8_lossy(result.bytes()).into_owned();
+        drop(result);
+        panic!("{}", message);
+    }
+    decode(result.bytes(), &table)
+}
