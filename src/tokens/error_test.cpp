@@ -1,1 +1,158 @@
+#include "tokens/error.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+constexpr Span kStart{7};
+constexpr Span kEnd{9};
+
+// One entry of a rendered report as the compiler will see it.
+struct Expected {
+  TokenKind kind;
+  std::string text;  // identifier or literal text, or the punctuation character
+  Spacing spacing;
+  Span span;
+};
+
+std::vector<Expected> report_of(const std::string& literal, Span start, Span end) {
+  return {
+      {TokenKind::Punct, ":", Spacing::Joint, start},
+      {TokenKind::Punct, ":", Spacing::Alone, start},
+      {TokenKind::Ident, "core", Spacing::Alone, start},
+      {TokenKind::Punct, ":", Spacing::Joint, start},
+      {TokenKind::Punct, ":", Spacing::Alone, start},
+      {TokenKind::Ident, "compile_error", Spacing::Alone, start},
+      {TokenKind::Punct, "!", Spacing::Alone, start},
+      {TokenKind::GroupOpen, "", Spacing::Alone, end},
+      {TokenKind::Literal, literal, Spacing::Alone, end},
+      {TokenKind::GroupClose, "", Spacing::Alone, end},
+  };
+}
+
+void expect_reports(const TokenStream& out, const std::vector<Expected>& expected) {
+  ASSERT_EQ(out.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("entry " + std::to_string(i));
+    const Token& token = out[i];
+    const Expected& want = expected[i];
+    EXPECT_EQ(token.kind, want.kind);
+    EXPECT_EQ(token.span, want.span);
+    switch (want.kind) {
+      case TokenKind::Punct:
+        EXPECT_EQ(std::string(1, token.punct), want.text);
+        EXPECT_EQ(token.spacing, want.spacing);
+        break;
+      case TokenKind::Ident:
+        EXPECT_EQ(token.text, want.text);
+        EXPECT_FALSE(token.raw);
+        break;
+      case TokenKind::Literal:
+        EXPECT_EQ(token.literal_kind, LiteralKind::Str);
+        EXPECT_EQ(token.text, want.text);
+        EXPECT_EQ(token.suffix_len, 0u);
+        break;
+      case TokenKind::GroupOpen:
+        EXPECT_EQ(token.delimiter, Delimiter::Brace);
+        EXPECT_EQ(token.inner_size, 1u);
+        EXPECT_EQ(token.close_span, want.span);
+        EXPECT_EQ(token.whole_span, want.span);
+        break;
+      case TokenKind::GroupClose:
+        EXPECT_EQ(token.delimiter, Delimiter::Brace);
+        break;
+    }
+  }
+}
+
+TEST(ErrorReport, ErrorAtOneSpanPutsEveryTokenThere) {
+  TokenStream out;
+  Error::at(kStart, "unions are unsupported as contract types").render(out);
+  expect_reports(out, report_of("\"unions are unsupported as contract types\"", kStart, kStart));
+}
+
+TEST(ErrorReport, PathAtStartSpanAndMessageAtEndSpan) {
+  TokenStream out;
+  Error::spanning(kStart, kEnd, "expected `struct`").render(out);
+  expect_reports(out, report_of("\"expected `struct`\"", kStart, kEnd));
+}
+
+TEST(ErrorReport, MessageIsEscapedIntoTheLiteral) {
+  TokenStream out;
+  Error::at(kStart, "say \"hi\"\\\nit's").render(out);
+  ASSERT_EQ(out.size(), 10u);
+  EXPECT_EQ(out[8].text, R"("say \"hi\"\\\nit's")");
+}
+
+TEST(ErrorReport, ReportIsAppendedAfterExistingTokens) {
+  TokenStream out;
+  out.push_ident("before", false, Span{1});
+  Error::at(kStart, "m").render(out);
+  ASSERT_EQ(out.size(), 11u);
+  EXPECT_TRUE(out[0].is_ident("before"));
+  EXPECT_TRUE(out[1].is_punct(':'));
+}
+
+TEST(ErrorReport, ListRendersReportsBackToBackInOrder) {
+  std::vector<Error> errors;
+  errors.push_back(Error::at(Span{3}, "first"));
+  errors.push_back(Error::at(Span{4}, "second"));
+  TokenStream out;
+  render_errors(errors, out);
+  std::vector<Expected> expected = report_of("\"first\"", Span{3}, Span{3});
+  std::vector<Expected> second = report_of("\"second\"", Span{4}, Span{4});
+  expected.insert(expected.end(), second.begin(), second.end());
+  expect_reports(out, expected);
+}
+
+TEST(ErrorReport, EmptyListRendersNothing) {
+  TokenStream out;
+  render_errors({}, out);
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(ErrorValue, CombineKeepsOwnMessagesFirstThenTheOthersInOrder) {
+  Error error = Error::at(Span{1}, "a");
+  Error other = Error::spanning(Span{2}, Span{3}, "b");
+  other.combine(Error::at(Span{4}, "c"));
+  error.combine(std::move(other));
+
+  const std::vector<ErrorMessage>& messages = error.messages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0].text, "a");
+  EXPECT_EQ(messages[1].text, "b");
+  EXPECT_EQ(messages[1].start, Span{2});
+  EXPECT_EQ(messages[1].end, Span{3});
+  EXPECT_EQ(messages[2].text, "c");
+
+  TokenStream out;
+  error.render(out);
+  EXPECT_EQ(out.size(), 30u);
+  EXPECT_EQ(out[10 + 8].text, "\"b\"");
+  EXPECT_EQ(out[10].span, Span{2});
+  EXPECT_EQ(out[10 + 8].span, Span{3});
+}
+
+TEST(ErrorValue, AtMakesOneMessageWhoseStartAndEndAreTheSpan) {
+  Error error = Error::at(kStart, "m");
+  ASSERT_EQ(error.messages().size(), 1u);
+  EXPECT_EQ(error.messages()[0].start, kStart);
+  EXPECT_EQ(error.messages()[0].end, kStart);
+  EXPECT_EQ(error.messages()[0].text, "m");
+}
+
+TEST(ErrorValue, ResultHoldsValueOrError) {
+  Result<int> good(5);
+  ASSERT_TRUE(good.ok());
+  EXPECT_EQ(good.value(), 5);
+  Result<int> bad(Error::at(kStart, "m"));
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().messages()[0].text, "m");
+}
+
+}  // namespace
+}  // namespace velmora

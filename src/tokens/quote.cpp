@@ -1,1 +1,397 @@
 #include "tokens/quote.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "lex/lexer.h"
+
+namespace velmora {
+
+namespace {
+
+// A compiled template is a flat list of operations; expansion runs through it
+// without looking at any text or name.
+enum class OpKind : uint8_t {
+  Fixed,   // copy fixed[first, first + count): whole trees of template tokens
+  Open,    // open a group of `delimiter` whose contents hold placeholders
+  Close,   // close the innermost group opened by `Open`
+  Slot,    // interpolate the value of slot `first`
+  Repeat,  // repeat the ops up to `body_end`, drawing on repetition_slots[first, first + count)
+};
+
+struct Op {
+  OpKind kind;
+  Delimiter delimiter = Delimiter::None;
+  char separator = 0;  // Repeat: 0 when the iterations follow one another directly
+  uint32_t first = 0;
+  uint32_t count = 0;
+  uint32_t body_end = 0;
+};
+
+// Groups with placeholders inside are opened and closed at expansion time;
+// templates are written by hand and never nest that deep.
+constexpr size_t kMaxDynamicDepth = 32;
+
+constexpr size_t kNoIteration = std::numeric_limits<size_t>::max();
+
+[[noreturn]] void template_bug(const std::string& what) {
+  throw std::logic_error("quote template: " + what);
+}
+
+bool is_operator_pair(char first, char second) {
+  return (first == ':' && second == ':') || (first == '=' && second == '=') ||
+         (first == '=' && second == '>') || (first == '-' && second == '>');
+}
+
+// Gives every token the call-site span and the emitted spacing: the first
+// character of an adjacent `::` `==` `=>` `->` and a lifetime's apostrophe are
+// joint, every other punctuation is alone, whatever the template text says.
+void to_emitted_form(TokenStream& tokens) {
+  bool second_of_pair = false;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    Token& token = tokens[i];
+    token.span = token.close_span = token.whole_span = Span::call_site();
+    if (!token.is_punct()) continue;
+    const Token* next = i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;
+    bool joint = false;
+    if (second_of_pair) {
+      second_of_pair = false;
+    } else if (token.punct == '\'') {
+      joint = next != nullptr && next->is_ident();
+    } else if (token.spacing == Spacing::Joint && next != nullptr && next->is_punct() &&
+               is_operator_pair(token.punct, next->punct)) {
+      joint = second_of_pair = true;
+    }
+    token.spacing = joint ? Spacing::Joint : Spacing::Alone;
+  }
+}
+
+bool starts_placeholder(const TokenStream& tokens, size_t i) {
+  if (!tokens[i].is_punct('#') || i + 1 >= tokens.size()) return false;
+  const Token& next = tokens[i + 1];
+  return next.is_ident() || next.is_group_open(Delimiter::Parenthesis);
+}
+
+class Compiler {
+ public:
+  Compiler(std::string_view source, std::initializer_list<std::string_view> slots) : slots_(slots) {
+    SpanTable spans;
+    Result<TokenStream> lexed = lex(source, spans);
+    if (!lexed.ok()) template_bug("does not lex: " + lexed.error().messages().front().text);
+    tokens_ = std::move(lexed.value());
+    to_emitted_form(tokens_);
+    count_placeholders();
+  }
+
+  void compile(TokenStream& fixed, std::vector<Op>& ops, std::vector<uint32_t>& repetition_slots) {
+    fixed_ = &fixed;
+    ops_ = &ops;
+    repetition_slots_ = &repetition_slots;
+    size_t i = 0;
+    while (i < tokens_.size())
+      i = compile_at(i);
+  }
+
+ private:
+  // An open group of the template whose close is still to come: one with
+  // placeholders inside, or the parentheses of a repetition.
+  struct Frame {
+    bool repetition;
+    size_t tokens_after_close;  // a repetition's `*`, with the separator before it
+  };
+
+  // placeholders_before_[i]: how many placeholders start before token i, so
+  // that a group's contents can be asked whether they hold any.
+  void count_placeholders() {
+    placeholders_before_.assign(tokens_.size() + 1, 0);
+    for (size_t i = 0; i < tokens_.size(); ++i) {
+      placeholders_before_[i + 1] = placeholders_before_[i] + starts_placeholder(tokens_, i);
+    }
+  }
+
+  bool holds_placeholder(size_t open) const {
+    const size_t end = open + tokens_[open].tree_size();
+    return placeholders_before_[end] != placeholders_before_[open];
+  }
+
+  // Compiles what starts at token i; returns the index of the next token.
+  size_t compile_at(size_t i) {
+    const Token& token = tokens_[i];
+    if (token.is_group_close()) return close_frame(i);
+    if (starts_placeholder(tokens_, i)) {
+      return tokens_[i + 1].is_ident() ? compile_slot(i) : open_repetition(i);
+    }
+    if (token.is_group_open() && holds_placeholder(i)) return open_group(i);
+    push_fixed(i, i + token.tree_size());
+    return i + token.tree_size();
+  }
+
+  size_t open_group(size_t open) {
+    if (++dynamic_depth_ > kMaxDynamicDepth) template_bug("groups with placeholders nest too deep");
+    ops_->push_back(Op{.kind = OpKind::Open, .delimiter = tokens_[open].delimiter});
+    frames_.push_back(Frame{false, 0});
+    return open + 1;
+  }
+
+  size_t compile_slot(size_t hash) {
+    const uint32_t slot = slot_index(tokens_[hash + 1]);
+    ops_->push_back(Op{.kind = OpKind::Slot, .first = slot});
+    if (in_repetition_) note_repetition_slot(slot);
+    return hash + 2;
+  }
+
+  uint32_t slot_index(const Token& name) const {
+    for (size_t s = 0; s < slots_.size(); ++s) {
+      if (name.is_ident(slots_.begin()[s])) return static_cast<uint32_t>(s);
+    }
+    template_bug("`#" + name.display_text() + "` names no slot");
+  }
+
+  void note_repetition_slot(uint32_t slot) {
+    std::vector<uint32_t>& named = *repetition_slots_;
+    for (size_t s = repetition_first_slot_; s < named.size(); ++s) {
+      if (named[s] == slot) return;
+    }
+    named.push_back(slot);
+  }
+
+  // `#( ... )*` or `#( ... ) sep *`.
+  size_t open_repetition(size_t hash) {
+    if (in_repetition_) template_bug("nested repetitions are not supported");
+    const size_t after = hash + 1 + tokens_[hash + 1].tree_size();
+    char separator = 0;
+    if (!is_star(after)) {
+      if (after >= tokens_.size() || !tokens_[after].is_punct() || !is_star(after + 1)) {
+        template_bug("`#( ... )` must be followed by `*` or by one separator and `*`");
+      }
+      separator = tokens_[after].punct;
+    }
+    repetition_first_slot_ = repetition_slots_->size();
+    repetition_op_ = ops_->size();
+    ops_->push_back(Op{.kind = OpKind::Repeat, .separator = separator});
+    in_repetition_ = true;
+    frames_.push_back(Frame{true, separator != 0 ? 2u : 1u});
+    return hash + 2;
+  }
+
+  bool is_star(size_t i) const { return i < tokens_.size() && tokens_[i].is_punct('*'); }
+
+  size_t close_frame(size_t close) {
+    const Frame frame = frames_.back();
+    frames_.pop_back();
+    if (frame.repetition) {
+      close_repetition();
+    } else {
+      --dynamic_depth_;
+      ops_->push_back(Op{.kind = OpKind::Close});
+    }
+    return close + 1 + frame.tokens_after_close;
+  }
+
+  void close_repetition() {
+    Op& op = (*ops_)[repetition_op_];
+    op.first = static_cast<uint32_t>(repetition_first_slot_);
+    op.count = static_cast<uint32_t>(repetition_slots_->size() - repetition_first_slot_);
+    op.body_end = static_cast<uint32_t>(ops_->size());
+    if (op.count == 0) template_bug("a repetition names no slot");
+    in_repetition_ = false;
+    first_mergeable_op_ = ops_->size();
+  }
+
+  void push_fixed(size_t begin, size_t end) {
+    const auto at = static_cast<uint32_t>(fixed_->size());
+    const auto count = static_cast<uint32_t>(end - begin);
+    fixed_->append_range(tokens_, begin, end);
+    if (ops_->size() > first_mergeable_op_ && ops_->back().kind == OpKind::Fixed) {
+      ops_->back().count += count;
+    } else {
+      ops_->push_back(Op{.kind = OpKind::Fixed, .first = at, .count = count});
+    }
+  }
+
+  std::initializer_list<std::string_view> slots_;
+  TokenStream tokens_;
+  std::vector<uint32_t> placeholders_before_;
+  std::vector<Frame> frames_;
+  size_t dynamic_depth_ = 0;
+  bool in_repetition_ = false;
+  // A fixed run never reaches back into a repetition body that has closed.
+  size_t first_mergeable_op_ = 0;
+  size_t repetition_op_ = 0;
+  size_t repetition_first_slot_ = 0;
+  TokenStream* fixed_ = nullptr;
+  std::vector<Op>* ops_ = nullptr;
+  std::vector<uint32_t>* repetition_slots_ = nullptr;
+};
+
+void check_unique(std::initializer_list<std::string_view> slots) {
+  for (auto a = slots.begin(); a != slots.end(); ++a) {
+    for (auto b = a + 1; b != slots.end(); ++b) {
+      if (*a == *b) template_bug("slot `" + std::string(*a) + "` is declared twice");
+    }
+  }
+}
+
+// Counts what an expansion appends, so that a fresh output is allocated once.
+class SizeSink {
+ public:
+  void fixed(const TokenStream&, const Op& op) { size_ += op.count; }
+  void open(Delimiter) { ++size_; }
+  void close() { ++size_; }
+  void fragment(const TokenStream& value) { size_ += value.size(); }
+  void separator(char) { ++size_; }
+  size_t size() const { return size_; }
+
+ private:
+  size_t size_ = 0;
+};
+
+class EmitSink {
+ public:
+  explicit EmitSink(TokenStream& out) : out_(out) {}
+  void fixed(const TokenStream& fixed, const Op& op) {
+    out_.append_range(fixed, op.first, op.first + op.count);
+  }
+  void open(Delimiter delimiter) {
+    open_[depth_++] = out_.open_group(delimiter, Span::call_site());
+  }
+  void close() { out_.close_group(open_[--depth_], Span::call_site(), Span::call_site()); }
+  void fragment(const TokenStream& value) { out_.append(value); }
+  void separator(char c) { out_.push_punct(c, Spacing::Alone, Span::call_site()); }
+
+ private:
+  TokenStream& out_;
+  std::array<size_t, kMaxDynamicDepth> open_{};
+  size_t depth_ = 0;
+};
+
+}  // namespace
+
+struct Template::Program {
+  TokenStream fixed;
+  std::vector<Op> ops;
+  std::vector<uint32_t> repetition_slots;
+  size_t slot_count = 0;
+
+  template <typename Sink>
+  void run(std::span<const QuoteValue> values, Sink& sink) const {
+    size_t i = 0;
+    while (i < ops.size()) {
+      const Op& op = ops[i];
+      if (op.kind == OpKind::Repeat) {
+        repeat(op, i + 1, values, sink);
+        i = op.body_end;
+      } else {
+        step(op, values, kNoIteration, sink);
+        ++i;
+      }
+    }
+  }
+
+  template <typename Sink>
+  void repeat(const Op& op, size_t body, std::span<const QuoteValue> values, Sink& sink) const {
+    const size_t iterations = iteration_count(op, values);
+    for (size_t n = 0; n < iterations; ++n) {
+      if (n > 0 && op.separator != 0) sink.separator(op.separator);
+      for (size_t i = body; i < op.body_end; ++i)
+        step(ops[i], values, n, sink);
+    }
+  }
+
+  // The shortest list that the repetition names decides; fragments repeat.
+  size_t iteration_count(const Op& op, std::span<const QuoteValue> values) const {
+    size_t iterations = kNoIteration;
+    for (size_t s = op.first; s < op.first + op.count; ++s) {
+      const QuoteValue& value = values[repetition_slots[s]];
+      if (value.is_list()) iterations = std::min(iterations, value.list().size());
+    }
+    if (iterations == kNoIteration) template_bug("a repetition is given no list to walk");
+    return iterations;
+  }
+
+  template <typename Sink>
+  void step(const Op& op, std::span<const QuoteValue> values, size_t iteration, Sink& sink) const {
+    switch (op.kind) {
+      case OpKind::Fixed:
+        sink.fixed(fixed, op);
+        break;
+      case OpKind::Open:
+        sink.open(op.delimiter);
+        break;
+      case OpKind::Close:
+        sink.close();
+        break;
+      case OpKind::Slot:
+        sink.fragment(value_of(values[op.first], iteration));
+        break;
+      case OpKind::Repeat:
+        break;  // never nested: the compiler refuses it
+    }
+  }
+
+  static const TokenStream& value_of(const QuoteValue& value, size_t iteration) {
+    if (!value.is_list()) return value.fragment();
+    if (iteration == kNoIteration) template_bug("a list is interpolated outside a repetition");
+    return value.list()[iteration];
+  }
+};
+
+Template::Template(std::string_view source, std::initializer_list<std::string_view> slots) {
+  check_unique(slots);
+  auto program = std::make_unique<Program>();
+  program->slot_count = slots.size();
+  Compiler(source, slots).compile(program->fixed, program->ops, program->repetition_slots);
+  program_ = program.release();
+}
+
+Template::~Template() {
+  delete program_;
+}
+
+Template::Template(Template&& other) noexcept : program_(std::exchange(other.program_, nullptr)) {}
+
+Template& Template::operator=(Template&& other) noexcept {
+  std::swap(program_, other.program_);
+  return *this;
+}
+
+void Template::expand(TokenStream& out, std::initializer_list<QuoteValue> values) const {
+  expand(out, std::span<const QuoteValue>(values.begin(), values.size()));
+}
+
+void Template::expand(TokenStream& out, std::span<const QuoteValue> values) const {
+  if (values.size() != program_->slot_count) {
+    template_bug("expanded with " + std::to_string(values.size()) + " values for " +
+                 std::to_string(program_->slot_count) + " slots");
+  }
+  // A fresh stream is sized exactly; one that already holds tokens is left to
+  // grow geometrically, since exact reserves on every append would copy it
+  // again each time.
+  if (out.empty()) {
+    SizeSink size;
+    program_->run(values, size);
+    out.reserve(size.size());
+  }
+  EmitSink emit(out);
+  program_->run(values, emit);
+}
+
+TokenStream single_token_fragment(const Token& token) {
+  TokenStream fragment;
+  fragment.push(token);
+  return fragment;
+}
+
+TokenStream tree_fragment(const TokenStream& stream, size_t index) {
+  TokenStream fragment;
+  fragment.append_range(stream, index, index + stream[index].tree_size());
+  return fragment;
+}
+
+}  // namespace velmora

@@ -11,9 +11,13 @@
 // other punctuation is alone, whatever the template's own spacing. Any other
 // `#` is an ordinary token (`#[derive(...)]`).
 //
+// Repetitions do not nest, and each one names at least one slot directly.
+//
 // A template is compiled from text that is a fixed part of the program; a text
-// that does not lex or names an unknown slot is a programming error and throws
-// std::logic_error, which tests catch on the first run.
+// that does not lex, names an unknown slot or breaks the repetition rules is a
+// programming error and throws std::logic_error, which tests catch on the
+// first run. So does an expansion with values that do not fit (a wrong count,
+// a list outside a repetition, a repetition given no list at all).
 #pragma once
 
 #include <cstddef>
@@ -65,5 +69,11 @@ class Template {
   struct Program;
   Program* program_;
 };
+
+// Fragments for slots: a copy of one token that is not part of a group's
+// delimiters, and a copy of the whole tree that starts at `index` of `stream`
+// (a group with its contents, or a single token).
+TokenStream single_token_fragment(const Token& token);
+TokenStream tree_fragment(const TokenStream& stream, size_t index);
 
 }  // namespace velmora

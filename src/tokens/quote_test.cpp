@@ -1,1 +1,375 @@
+#include "tokens/quote.h"
+
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+// A compact picture of a stream: tokens separated by spaces, a joint
+// punctuation glued to what follows, and `@handle` after any token (or group
+// opening, as `@open/close/whole`) whose span is not the call site.
+std::string describe(const TokenStream& stream) {
+  static constexpr char kOpen[] = "({[ ";
+  static constexpr char kClose[] = ")}] ";
+  std::string text;
+  bool glue = true;
+  for (const Token& token : stream) {
+    if (!glue) text += ' ';
+    glue = false;
+    switch (token.kind) {
+      case TokenKind::Ident:
+        text += token.display_text();
+        break;
+      case TokenKind::Literal:
+        text += token.text;
+        break;
+      case TokenKind::Punct:
+        text += token.punct;
+        glue = token.spacing == Spacing::Joint;
+        break;
+      case TokenKind::GroupOpen:
+        text += kOpen[static_cast<int>(token.delimiter)];
+        if (!token.span.is_call_site() || !token.close_span.is_call_site() ||
+            !token.whole_span.is_call_site()) {
+          text += '@' + std::to_string(token.span.handle) + '/' +
+                  std::to_string(token.close_span.handle) + '/' +
+                  std::to_string(token.whole_span.handle);
+        }
+        continue;
+      case TokenKind::GroupClose:
+        text += kClose[static_cast<int>(token.delimiter)];
+        continue;
+    }
+    if (!token.span.is_call_site()) text += '@' + std::to_string(token.span.handle);
+  }
+  return text;
+}
+
+// Every group's recorded size must match where its close really is.
+void expect_well_formed(const TokenStream& stream) {
+  std::vector<size_t> open;
+  for (size_t i = 0; i < stream.size(); ++i) {
+    if (stream[i].is_group_open()) open.push_back(i);
+    if (!stream[i].is_group_close()) continue;
+    ASSERT_FALSE(open.empty()) << "close without open at " << i;
+    EXPECT_EQ(stream[open.back()].inner_size, i - open.back() - 1) << "group at " << open.back();
+    EXPECT_EQ(stream[open.back()].delimiter, stream[i].delimiter);
+    EXPECT_EQ(stream[i].span, stream[open.back()].close_span);
+    open.pop_back();
+  }
+  EXPECT_TRUE(open.empty());
+}
+
+TokenStream ident(std::string text, Span span = Span::call_site(), bool raw = false) {
+  TokenStream fragment;
+  fragment.push_ident(std::move(text), raw, span);
+  return fragment;
+}
+
+std::vector<TokenStream> idents(std::vector<std::string> texts) {
+  std::vector<TokenStream> list;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    list.push_back(ident(texts[i], Span{static_cast<uint32_t>(10 + i)}));
+  }
+  return list;
+}
+
+std::string expand_fixed(std::string_view source) {
+  TokenStream out;
+  Template(source, {}).expand(out, {});
+  expect_well_formed(out);
+  return describe(out);
+}
+
+TEST(QuoteSpacing, FollowsTheOperatorTableNotTheTemplateText) {
+  struct Case {
+    const char* source;
+    const char* emitted;
+  };
+  const Case cases[] = {
+      {"a::b", "a :: b"},
+      {"a == b", "a == b"},
+      {"x => y", "x => y"},
+      {"f() -> T", "f ( ) -> T"},
+      {"& : , . = < > # ? ; *", "& : , . = < > # ? ; *"},
+      {"&:,.=<>#?;*", "& : , . = < > # ? ; *"},
+      {"f()?;", "f ( ) ? ;"},
+      {"Vec<Vec<u8>>", "Vec < Vec < u8 > >"},
+      {"a: :b", "a : : b"},
+      {":::", ":: :"},
+      {"=>>", "=> >"},
+      {"&'static str", "& 'static str"},
+      {"<'a>", "< 'a >"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(expand_fixed(c.source), c.emitted) << c.source;
+  }
+}
+
+TEST(QuoteSpacing, LifetimeIsJointApostropheThenIdentifier) {
+  TokenStream out;
+  Template("'static", {}).expand(out, {});
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_TRUE(out[0].is_punct('\''));
+  EXPECT_EQ(out[0].spacing, Spacing::Joint);
+  EXPECT_TRUE(out[1].is_ident("static"));
+}
+
+TEST(QuoteTokens, KeywordsAndUnderscoreArePlainIdentifiers) {
+  const std::vector<std::string> words = {
+      "self", "Self",  "crate", "super", "fn",     "impl", "for",  "type",   "match", "let",
+      "use",  "const", "mut",   "as",    "return", "if",   "else", "static", "_"};
+  std::string source;
+  for (const std::string& word : words)
+    source += word + " ";
+  TokenStream out;
+  Template(source, {}).expand(out, {});
+  ASSERT_EQ(out.size(), words.size());
+  for (size_t i = 0; i < words.size(); ++i) {
+    EXPECT_TRUE(out[i].is_ident(words[i])) << words[i];
+    EXPECT_EQ(out[i].span, Span::call_site());
+  }
+}
+
+TEST(QuoteTokens, RawIdentifierOfTheTemplateStaysRaw) {
+  TokenStream out;
+  Template("r#type", {}).expand(out, {});
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_TRUE(out[0].raw);
+  EXPECT_EQ(out[0].text, "type");
+}
+
+TEST(QuoteTokens, LiteralsComeOutExactlyAsWrittenAtTheCallSite) {
+  TokenStream out;
+  Template(R"(0 1 "a" 3usize)", {}).expand(out, {});
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0].literal_kind, LiteralKind::Integer);
+  EXPECT_EQ(out[0].text, "0");
+  EXPECT_EQ(out[1].text, "1");
+  EXPECT_EQ(out[2].literal_kind, LiteralKind::Str);
+  EXPECT_EQ(out[2].text, "\"a\"");
+  EXPECT_EQ(out[2].suffix_len, 0u);
+  EXPECT_EQ(out[3].text, "3usize");
+  EXPECT_EQ(out[3].suffix_len, 5u);
+  for (const Token& token : out)
+    EXPECT_EQ(token.span, Span::call_site());
+}
+
+TEST(QuoteTokens, GroupsAreCallSiteWithOrWithoutPlaceholdersInside) {
+  TokenStream x = ident("x", Span{5});
+  TokenStream out;
+  Template("( [ { a } ] ) ( [ { #x } ] )", {"x"}).expand(out, {x});
+  expect_well_formed(out);
+  EXPECT_EQ(describe(out), "( [ { a } ] ) ( [ { x@5 } ] )");
+}
+
+TEST(QuoteTokens, HashNotBeforeAPlaceholderIsOrdinary) {
+  EXPECT_EQ(expand_fixed("#[derive(Debug)] #![x] a #"), "# [ derive ( Debug ) ] # ! [ x ] a #");
+}
+
+TEST(QuoteInterpolation, CopiesFragmentsWithTheirOwnSpansAndRawFlag) {
+  TokenStream value;
+  value.push_ident("type", true, Span{4});
+  value.push_punct(':', Spacing::Joint, Span{5});
+  value.push_group(Delimiter::Bracket, ident("u8", Span{6}), Span{7}, Span{8}, Span{9});
+  TokenStream out;
+  out.push_ident("before", false, Span{1});
+  Template("let #v = #v;", {"v"}).expand(out, {value});
+  expect_well_formed(out);
+  EXPECT_EQ(describe(out),
+            "before@1 let r#type@4 :@5[@7/8/9 u8@6 ] = r#type@4 :@5[@7/8/9 u8@6 ] ;");
+}
+
+TEST(QuoteInterpolation, AnEmptyFragmentAddsNothing) {
+  TokenStream empty;
+  TokenStream out;
+  Template("a #e b", {"e"}).expand(out, {empty});
+  EXPECT_EQ(describe(out), "a b");
+}
+
+TEST(QuoteRepetition, SeparatorGoesBetweenIterationsOnly) {
+  const Template list("[#(#x),*]", {"x"});
+  struct Case {
+    std::vector<std::string> elements;
+    const char* emitted;
+  };
+  const Case cases[] = {
+      {{}, "[ ]"},
+      {{"a"}, "[ a@10 ]"},
+      {{"a", "b", "c"}, "[ a@10 , b@11 , c@12 ]"},
+  };
+  for (const Case& c : cases) {
+    std::vector<TokenStream> elements = idents(c.elements);
+    TokenStream out;
+    list.expand(out, {elements});
+    expect_well_formed(out);
+    EXPECT_EQ(describe(out), c.emitted);
+    for (const Token& token : out) {
+      if (token.is_punct(',')) {
+        EXPECT_EQ(token.spacing, Spacing::Alone);
+      }
+    }
+  }
+}
+
+TEST(QuoteRepetition, EmptyListWithoutSurroundingsGivesNoTokens) {
+  std::vector<TokenStream> none;
+  TokenStream out;
+  Template("#(#x),*", {"x"}).expand(out, {none});
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(QuoteRepetition, SeparatorInsideThePatternFollowsEveryElement) {
+  const Template list("#(#x,)* end", {"x"});
+  std::vector<TokenStream> three = idents({"a", "b", "c"});
+  std::vector<TokenStream> none;
+  TokenStream out;
+  list.expand(out, {three});
+  EXPECT_EQ(describe(out), "a@10 , b@11 , c@12 , end");
+  out.clear();
+  list.expand(out, {none});
+  EXPECT_EQ(describe(out), "end");
+}
+
+TEST(QuoteRepetition, ParallelListsAdvanceTogetherAndTheShortestDecides) {
+  std::vector<TokenStream> keys = idents({"k0", "k1", "k2"});
+  std::vector<TokenStream> values = idents({"v0", "v1"});
+  TokenStream out;
+  Template("#(#k: #v;)*", {"k", "v"}).expand(out, {keys, values});
+  EXPECT_EQ(describe(out), "k0@10 : v0@10 ; k1@11 : v1@11 ;");
+}
+
+TEST(QuoteRepetition, FragmentInsideARepetitionRepeatsUnchanged) {
+  TokenStream type = ident("T", Span{3});
+  std::vector<TokenStream> members = idents({"a", "b"});
+  TokenStream out;
+  Template("#(#t::#m),*", {"t", "m"}).expand(out, {type, members});
+  EXPECT_EQ(describe(out), "T@3 :: a@10 , T@3 :: b@11");
+}
+
+TEST(QuoteRepetition, PatternWithGroupsAroundAndInside) {
+  std::vector<TokenStream> members = idents({"a", "b"});
+  TokenStream out;
+  Template("{ x #(f(#m) { g(#m) [0] })* y }", {"m"}).expand(out, {members});
+  expect_well_formed(out);
+  EXPECT_EQ(describe(out),
+            "{ x f ( a@10 ) { g ( a@10 ) [ 0 ] } f ( b@11 ) { g ( b@11 ) [ 0 ] } y }");
+}
+
+TEST(QuoteRepetition, SpanOverListsOfAnyOwnerWorks) {
+  std::vector<TokenStream> storage = idents({"a", "b", "c"});
+  std::span<const TokenStream> tail(storage.data() + 1, 2);
+  TokenStream out;
+  Template("#(#x)*", {"x"}).expand(out, {tail});
+  EXPECT_EQ(describe(out), "b@11 c@12");
+}
+
+TEST(QuoteTemplate, ExpandsAgainAndAgainAppendingToTheOutput) {
+  const Template call("f(#a)", {"a"});
+  TokenStream one = ident("one");
+  TokenStream two = ident("two");
+  TokenStream out;
+  call.expand(out, {one});
+  call.expand(out, {two});
+  expect_well_formed(out);
+  EXPECT_EQ(describe(out), "f ( one ) f ( two )");
+}
+
+TEST(QuoteTemplate, MovedTemplateStillExpands) {
+  Template original("a #b", {"b"});
+  Template moved(std::move(original));
+  Template assigned("z", {});
+  assigned = std::move(moved);
+  TokenStream b = ident("b");
+  TokenStream out;
+  assigned.expand(out, {b});
+  EXPECT_EQ(describe(out), "a b");
+}
+
+TEST(QuoteTemplate, TemplateBugsAreLogicErrors) {
+  const char* const sources[] = {
+      "a #y",        // unknown slot
+      "#r#x",        // a raw identifier is never a slot
+      "#(#x)",       // repetition without `*`
+      "#(#x),",      // separator without `*`
+      "{ #(#x) }",   // repetition cut off by its group's end
+      "#(#(#x)*)*",  // nested repetition
+      "#(a)*",       // repetition that names no slot
+      "(a",          // does not lex
+  };
+  for (const char* source : sources) {
+    EXPECT_THROW(Template(source, {"x"}), std::logic_error) << source;
+  }
+  EXPECT_THROW(Template("#x", {"x", "x"}), std::logic_error);
+}
+
+TEST(QuoteTemplate, MisboundValuesAreLogicErrorsAndAppendNothing) {
+  const Template list("a #(#x #f)* #f", {"x", "f"});
+  TokenStream fragment = ident("f");
+  std::vector<TokenStream> elements = idents({"e"});
+  TokenStream out;
+  EXPECT_THROW(list.expand(out, {fragment}), std::logic_error);            // too few values
+  EXPECT_THROW(list.expand(out, {fragment, fragment}), std::logic_error);  // no list to walk
+  EXPECT_THROW(list.expand(out, {elements, elements}), std::logic_error);  // list outside
+  EXPECT_TRUE(out.empty());
+  list.expand(out, {elements, fragment});
+  EXPECT_EQ(describe(out), "a e@10 f f");
+}
+
+TEST(QuoteTemplate, ComparisonImplTokenForToken) {
+  static const Template kCompare(R"(
+    impl velmora_env_common::Compare<#Type> for crate::Host {
+        type Error = crate::HostError;
+        fn compare(&self, a: &#Type, b: &#Type) -> Result<core::cmp::Ordering, crate::HostError> {
+            #(match self.compare(&a.#Member, &b.#Member)? { core::cmp::Ordering::Equal => (), unequal => return Ok(unequal) })*
+            Ok(core::cmp::Ordering::Equal)
+        }
+    }
+  )",
+                                 {"Type", "Member"});
+  TokenStream type = ident("Point", Span{3});
+  std::vector<TokenStream> members;
+  members.push_back(ident("x", Span{4}));
+  members.push_back(ident("type", Span{5}, true));
+  TokenStream out;
+  kCompare.expand(out, {type, members});
+  expect_well_formed(out);
+  const std::string arm =
+      " ) ? { core :: cmp :: Ordering :: Equal => ( ) , unequal => return Ok ( unequal ) }";
+  EXPECT_EQ(describe(out),
+            "impl velmora_env_common :: Compare < Point@3 > for crate :: Host {"
+            " type Error = crate :: HostError ;"
+            " fn compare ( & self , a : & Point@3 , b : & Point@3 )"
+            " -> Result < core :: cmp :: Ordering , crate :: HostError > {"
+            " match self . compare ( & a . x@4 , & b . x@4" +
+                arm + " match self . compare ( & a . r#type@5 , & b . r#type@5" + arm +
+                " Ok ( core :: cmp :: Ordering :: Equal ) } }");
+
+  TokenStream no_members_out;
+  std::vector<TokenStream> none;
+  kCompare.expand(no_members_out, {type, none});
+  EXPECT_EQ(describe(no_members_out),
+            "impl velmora_env_common :: Compare < Point@3 > for crate :: Host {"
+            " type Error = crate :: HostError ;"
+            " fn compare ( & self , a : & Point@3 , b : & Point@3 )"
+            " -> Result < core :: cmp :: Ordering , crate :: HostError > {"
+            " Ok ( core :: cmp :: Ordering :: Equal ) } }");
+}
+
+TEST(QuoteFragments, SingleTokenAndTreeFragments) {
+  TokenStream stream;
+  stream.push_ident("a", false, Span{1});
+  stream.push_group(Delimiter::Parenthesis, ident("b", Span{2}), Span{3}, Span{4}, Span{5});
+  stream.push_ident("c", false, Span{6});
+  EXPECT_EQ(describe(single_token_fragment(stream[0])), "a@1");
+  EXPECT_EQ(describe(tree_fragment(stream, 1)), "(@3/4/5 b@2 )");
+  EXPECT_EQ(describe(tree_fragment(stream, 4)), "c@6");
+}
+
+}  // namespace
+}  // namespace velmora

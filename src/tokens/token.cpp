@@ -26,8 +26,7 @@ void TokenStream::push_punct(char c, Spacing spacing, Span span) {
   token.span = span;
 }
 
-void TokenStream::push_literal(LiteralKind kind, std::string text, uint32_t suffix_len,
-                               Span span) {
+void TokenStream::push_literal(LiteralKind kind, std::string text, uint32_t suffix_len, Span span) {
   Token& token = tokens_.emplace_back();
   token.kind = TokenKind::Literal;
   token.literal_kind = kind;

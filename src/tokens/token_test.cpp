@@ -1,1 +1,162 @@
+#include "tokens/token.h"
+
 #include <gtest/gtest.h>
+
+#include <utility>
+
+namespace velmora {
+namespace {
+
+// `a ( b [ c ] ) d` with distinct spans everywhere.
+TokenStream nested_fixture() {
+  TokenStream stream;
+  stream.push_ident("a", false, Span{1});
+  const size_t paren = stream.open_group(Delimiter::Parenthesis, Span{2});
+  stream.push_ident("b", false, Span{3});
+  const size_t bracket = stream.open_group(Delimiter::Bracket, Span{4});
+  stream.push_ident("c", false, Span{5});
+  stream.close_group(bracket, Span{6}, Span{7});
+  stream.close_group(paren, Span{8}, Span{9});
+  stream.push_ident("d", false, Span{10});
+  return stream;
+}
+
+TEST(TokenStream, NestedGroupsRecordTheirSizesAndSpans) {
+  const TokenStream stream = nested_fixture();
+  ASSERT_EQ(stream.size(), 8u);
+  const Token& paren = stream[1];
+  EXPECT_TRUE(paren.is_group_open(Delimiter::Parenthesis));
+  EXPECT_EQ(paren.inner_size, 4u);
+  EXPECT_EQ(paren.tree_size(), 6u);
+  EXPECT_EQ(paren.span, Span{2});
+  EXPECT_EQ(paren.close_span, Span{8});
+  EXPECT_EQ(paren.whole_span, Span{9});
+  EXPECT_EQ(paren.outer_span(), Span{9});
+  EXPECT_EQ(stream[3].inner_size, 1u);
+  EXPECT_TRUE(stream[5].is_group_close());
+  EXPECT_EQ(stream[5].delimiter, Delimiter::Bracket);
+  EXPECT_EQ(stream[5].span, Span{6});
+  EXPECT_TRUE(stream[6].is_group_close());
+  EXPECT_EQ(stream[6].delimiter, Delimiter::Parenthesis);
+  EXPECT_EQ(stream[6].span, Span{8});
+  EXPECT_EQ(stream[0].tree_size(), 1u);
+  EXPECT_EQ(stream[0].outer_span(), Span{1});
+  // Skipping the paren group lands on `d`.
+  EXPECT_TRUE(stream[1 + paren.tree_size()].is_ident("d"));
+}
+
+TEST(TokenStream, PushGroupWrapsAnInnerStream) {
+  TokenStream inner;
+  inner.push_punct('&', Spacing::Joint, Span{1});
+  inner.push_ident("x", false, Span{2});
+  TokenStream stream;
+  stream.push_ident("f", false, Span{3});
+  stream.push_group(Delimiter::Brace, std::move(inner), Span{4}, Span{5}, Span{6});
+  ASSERT_EQ(stream.size(), 5u);
+  EXPECT_EQ(stream[1].inner_size, 2u);
+  EXPECT_EQ(stream[1].close_span, Span{5});
+  EXPECT_EQ(stream[1].whole_span, Span{6});
+  EXPECT_EQ(stream[2].spacing, Spacing::Joint);
+  EXPECT_EQ(stream[4].span, Span{5});
+}
+
+TEST(TokenStream, EmptyGroupHasNoInnerEntries) {
+  TokenStream stream;
+  stream.push_group(Delimiter::Parenthesis, TokenStream(), Span{1}, Span{2}, Span{3});
+  ASSERT_EQ(stream.size(), 2u);
+  EXPECT_EQ(stream[0].inner_size, 0u);
+  EXPECT_EQ(stream[0].tree_size(), 2u);
+}
+
+TEST(TokenStream, AppendCopiesMovesAndCopiesRanges) {
+  const TokenStream source = nested_fixture();
+  TokenStream copied;
+  copied.push_ident("first", false, Span{20});
+  copied.append(source);
+  EXPECT_EQ(copied.size(), 9u);
+  EXPECT_TRUE(copied[0].is_ident("first"));
+  EXPECT_EQ(copied[2].inner_size, 4u);
+
+  TokenStream into_empty;
+  into_empty.append(nested_fixture());
+  EXPECT_EQ(into_empty, source);
+
+  TokenStream moved;
+  moved.push_ident("first", false, Span{20});
+  TokenStream donor = nested_fixture();
+  moved.append(std::move(donor));
+  EXPECT_EQ(moved, copied);
+
+  TokenStream range;
+  range.append_range(source, 1, 8);
+  ASSERT_EQ(range.size(), 7u);
+  EXPECT_TRUE(range[0].is_group_open(Delimiter::Parenthesis));
+  EXPECT_TRUE(range[6].is_ident("d"));
+}
+
+TEST(TokenStream, CloneIsEqualAndIndependent) {
+  const TokenStream original = nested_fixture();
+  TokenStream copy = original.clone();
+  EXPECT_EQ(copy, original);
+  copy[0].text = "changed";
+  EXPECT_FALSE(copy == original);
+  EXPECT_TRUE(original[0].is_ident("a"));
+}
+
+TEST(TokenStream, EqualityLooksAtEveryPartThatMatters) {
+  const TokenStream base = nested_fixture();
+  // Each mutation must make the streams differ.
+  const std::pair<const char*, void (*)(TokenStream&)> mutations[] = {
+      {"ident span", [](TokenStream& s) { s[0].span = Span{99}; }},
+      {"ident text", [](TokenStream& s) { s[0].text = "z"; }},
+      {"ident raw", [](TokenStream& s) { s[0].raw = true; }},
+      {"open delimiter", [](TokenStream& s) { s[1].delimiter = Delimiter::Brace; }},
+      {"open close span", [](TokenStream& s) { s[1].close_span = Span{99}; }},
+      {"open whole span", [](TokenStream& s) { s[1].whole_span = Span{99}; }},
+      {"close span", [](TokenStream& s) { s[6].span = Span{99}; }},
+      {"kind", [](TokenStream& s) { s[7].kind = TokenKind::Literal; }},
+      {"extra token", [](TokenStream& s) { s.push_ident("e", false, Span{}); }},
+  };
+  for (const auto& [name, mutate] : mutations) {
+    TokenStream changed = base.clone();
+    mutate(changed);
+    EXPECT_FALSE(changed == base) << name;
+  }
+}
+
+TEST(TokenStream, PunctAndLiteralEqualityIncludeSpacingAndSuffix) {
+  TokenStream a;
+  a.push_punct(':', Spacing::Joint, Span{1});
+  a.push_literal(LiteralKind::Integer, "3usize", 5, Span{2});
+  TokenStream joint_differs = a.clone();
+  joint_differs[0].spacing = Spacing::Alone;
+  TokenStream char_differs = a.clone();
+  char_differs[0].punct = ';';
+  TokenStream suffix_differs = a.clone();
+  suffix_differs[1].suffix_len = 0;
+  TokenStream kind_differs = a.clone();
+  kind_differs[1].literal_kind = LiteralKind::Float;
+  EXPECT_FALSE(joint_differs == a);
+  EXPECT_FALSE(char_differs == a);
+  EXPECT_FALSE(suffix_differs == a);
+  EXPECT_FALSE(kind_differs == a);
+  EXPECT_EQ(a.clone(), a);
+}
+
+TEST(Token, DisplayTextAndLiteralParts) {
+  TokenStream stream;
+  stream.push_ident("type", true, Span{});
+  stream.push_ident("value", false, Span{});
+  stream.push_literal(LiteralKind::Integer, "3usize", 5, Span{});
+  stream.push_literal(LiteralKind::Str, "\"a\"", 0, Span{});
+  EXPECT_EQ(stream[0].display_text(), "r#type");
+  EXPECT_EQ(stream[1].display_text(), "value");
+  EXPECT_FALSE(stream[0].is_ident("type"));  // a raw identifier is not the keyword
+  EXPECT_EQ(stream[2].literal_body(), "3");
+  EXPECT_EQ(stream[2].literal_suffix(), "usize");
+  EXPECT_EQ(stream[3].literal_body(), "\"a\"");
+  EXPECT_EQ(stream[3].literal_suffix(), "");
+}
+
+}  // namespace
+}  // namespace velmora
