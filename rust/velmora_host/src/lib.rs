@@ -18,7 +18,6 @@
 
 pub mod builtin_contracts;
 mod compare;
-#[cfg(feature = "example")]
 pub mod contracts;
 mod error;
 mod host;
