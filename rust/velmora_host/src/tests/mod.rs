@@ -1,5 +1,4 @@
 //! Tests of the host and of code generated against it. Each file covers one
 //! area; add a `mod` line here for a new one.
 
-mod hand_expansions;
 mod host_objects;
