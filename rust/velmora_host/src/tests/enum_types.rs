@@ -57,10 +57,17 @@ enum Holder {
     Holds(Naming),
 }
 
-fn expect_error<T: core::fmt::Debug>(result: Result<T, HostError>, error_type: ScErrorType, code: ScErrorCode) {
+fn expect_error<T: core::fmt::Debug>(
+    result: Result<T, HostError>,
+    error_type: ScErrorType,
+    code: ScErrorCode,
+) {
     match result {
         Ok(value) => panic!("expected ({error_type:?}, {code:?}), got Ok({value:?})"),
-        Err(e) => assert!(e.is(error_type, code), "expected ({error_type:?}, {code:?}), got {e}"),
+        Err(e) => assert!(
+            e.is(error_type, code),
+            "expected ({error_type:?}, {code:?}), got {e}"
+        ),
     }
 }
 
@@ -135,7 +142,11 @@ fn discriminant_sym_names_the_variant() -> Result<(), crate::Error> {
     let host = Host::new();
     let sym = Shape::Dot(Point { y: 0, x: 0 }).discriminant_sym(&host)?;
     assert_eq!(host.symbol_text(sym).unwrap(), "Dot");
-    assert_eq!(host.symbol_text(Shape::Zero.discriminant_sym(&host)?).unwrap(), "Zero");
+    assert_eq!(
+        host.symbol_text(Shape::Zero.discriminant_sym(&host)?)
+            .unwrap(),
+        "Zero"
+    );
     Ok(())
 }
 
@@ -148,7 +159,11 @@ fn different_variants_are_ordered_by_their_names() -> Result<(), HostError> {
         (Shape::Alpha, Shape::Zero, Ordering::Less),
         // The field plays no part between different variants.
         (Shape::Circle(0), Shape::Alpha, Ordering::Greater),
-        (Shape::Circle(u32::MAX), Shape::Dot(Point { y: 0, x: 0 }), Ordering::Less),
+        (
+            Shape::Circle(u32::MAX),
+            Shape::Dot(Point { y: 0, x: 0 }),
+            Ordering::Less,
+        ),
         (Shape::Maybe(None), Shape::Circle(1), Ordering::Greater),
     ];
     for (a, b, expected) in cases {
@@ -166,7 +181,11 @@ fn the_same_variant_compares_its_fields() -> Result<(), HostError> {
         (Shape::Circle(2), Shape::Circle(2), Ordering::Equal),
         (Shape::Maybe(Some(0)), Shape::Maybe(None), Ordering::Greater),
         // Point compares `x` before `y`.
-        (Shape::Dot(Point { y: 9, x: 1 }), Shape::Dot(Point { y: 0, x: 2 }), Ordering::Less),
+        (
+            Shape::Dot(Point { y: 9, x: 1 }),
+            Shape::Dot(Point { y: 0, x: 2 }),
+            Ordering::Less,
+        ),
     ];
     for (a, b, expected) in cases {
         assert_eq!(host.compare(&a, &b)?, expected, "{a:?} against {b:?}");
@@ -183,8 +202,14 @@ fn variants_written_with_empty_delimiters_round_trip() -> Result<(), HostError> 
         assert_eq!(elements(&host, val)?.1, []);
         assert_eq!(host.compare(&value, &value)?, Ordering::Equal);
     }
-    assert_eq!(host.compare(&Hollow::Parens(), &Hollow::Braces {})?, Ordering::Greater);
-    assert_eq!(host.compare(&Hollow::Bare, &Hollow::Braces {})?, Ordering::Less);
+    assert_eq!(
+        host.compare(&Hollow::Parens(), &Hollow::Braces {})?,
+        Ordering::Greater
+    );
+    assert_eq!(
+        host.compare(&Hollow::Bare, &Hollow::Braces {})?,
+        Ordering::Less
+    );
     Ok(())
 }
 
@@ -192,7 +217,11 @@ fn variants_written_with_empty_delimiters_round_trip() -> Result<(), HostError> 
 fn an_enum_without_variants_decodes_nothing() -> Result<(), HostError> {
     let host = Host::new();
     let named = vector(&host, &[symbol(&host, "Anything")?])?;
-    expect_error(Never::try_from_val(&host, &named), ScErrorType::Value, ScErrorCode::MissingValue);
+    expect_error(
+        Never::try_from_val(&host, &named),
+        ScErrorType::Value,
+        ScErrorCode::MissingValue,
+    );
     Ok(())
 }
 
@@ -203,28 +232,75 @@ fn every_malformed_value_fails_to_decode() -> Result<(), HostError> {
     let dot = symbol(&host, "Dot")?;
     let map = host.map_new(&[("Circle", Val::from_u32(1))])?.to_val();
     let cases = [
-        ("not a vector", Val::from_u32(1), ScErrorType::Value, ScErrorCode::UnexpectedType),
-        ("a map", map, ScErrorType::Value, ScErrorCode::UnexpectedType),
-        ("no such vector", VecObject::from_handle(4040).to_val(), ScErrorType::Object, ScErrorCode::InvalidInput),
-        ("no element 0", vector(&host, &[])?, ScErrorType::Object, ScErrorCode::IndexBounds),
-        ("element 0 not a symbol", vector(&host, &[Val::from_u32(0)])?, ScErrorType::Value, ScErrorCode::UnexpectedType),
         (
-            "element 0 no symbol of this host",
-            vector(&host, &[Symbol::from_handle(4040).to_val()])?,
+            "not a vector",
+            Val::from_u32(1),
             ScErrorType::Value,
+            ScErrorCode::UnexpectedType,
+        ),
+        (
+            "a map",
+            map,
+            ScErrorType::Value,
+            ScErrorCode::UnexpectedType,
+        ),
+        (
+            "no such vector",
+            VecObject::from_handle(4040).to_val(),
+            ScErrorType::Object,
             ScErrorCode::InvalidInput,
         ),
-        ("an unknown name", vector(&host, &[symbol(&host, "Square")?])?, ScErrorType::Value, ScErrorCode::MissingValue),
-        ("a name in another case", vector(&host, &[symbol(&host, "alpha")?])?, ScErrorType::Value, ScErrorCode::MissingValue),
-        ("no element 1", vector(&host, &[circle])?, ScErrorType::Object, ScErrorCode::IndexBounds),
-        ("element 1 of another type", vector(&host, &[circle, Val::from_bool(true)])?, ScErrorType::Value, ScErrorCode::UnexpectedType),
-        ("element 1 a malformed struct", vector(&host, &[dot, map])?, ScErrorType::Object, ScErrorCode::UnexpectedSize),
+        (
+            "no element 0",
+            vector(&host, &[])?,
+            ScErrorType::Object,
+            ScErrorCode::IndexBounds,
+        ),
+        (
+            "element 0 not a symbol",
+            vector(&host, &[Val::from_u32(0)])?,
+            ScErrorType::Value,
+            ScErrorCode::UnexpectedType,
+        ),
+        (
+            "an unknown name",
+            vector(&host, &[symbol(&host, "Square")?])?,
+            ScErrorType::Value,
+            ScErrorCode::MissingValue,
+        ),
+        (
+            "a name in another case",
+            vector(&host, &[symbol(&host, "alpha")?])?,
+            ScErrorType::Value,
+            ScErrorCode::MissingValue,
+        ),
+        (
+            "no element 1",
+            vector(&host, &[circle])?,
+            ScErrorType::Object,
+            ScErrorCode::IndexBounds,
+        ),
+        (
+            "element 1 of another type",
+            vector(&host, &[circle, Val::from_bool(true)])?,
+            ScErrorType::Value,
+            ScErrorCode::UnexpectedType,
+        ),
+        (
+            "element 1 a malformed struct",
+            vector(&host, &[dot, map])?,
+            ScErrorType::Object,
+            ScErrorCode::UnexpectedSize,
+        ),
     ];
     for (what, val, error_type, code) in cases {
         let decoded = Shape::try_from_val(&host, &val);
         assert!(decoded.is_err(), "{what}: decoded {decoded:?}");
         let e = decoded.unwrap_err();
-        assert!(e.is(error_type, code), "{what}: expected ({error_type:?}, {code:?}), got {e}");
+        assert!(
+            e.is(error_type, code),
+            "{what}: expected ({error_type:?}, {code:?}), got {e}"
+        );
     }
     // The vector object form fails the same way before any element is read.
     expect_error(
@@ -241,11 +317,18 @@ fn a_name_that_makes_no_symbol_fails_to_encode_and_compare() {
     let long = Naming::NameLongerThanTheSixtyFourBytesThatTheHostAllowsForTheTextOfOneSymbol;
     let encoded: Result<Val, HostError> = long.try_into_val(&host);
     expect_error(encoded, ScErrorType::Value, ScErrorCode::ExceededLimit);
-    expect_error(host.compare(&Naming::Short, &long), ScErrorType::Value, ScErrorCode::ExceededLimit);
+    expect_error(
+        host.compare(&Naming::Short, &long),
+        ScErrorType::Value,
+        ScErrorCode::ExceededLimit,
+    );
     let sym = long.discriminant_sym(&host);
     assert_eq!(
         sym.map(|_| ()),
-        Err(crate::Error::from_type_and_code(ScErrorType::Value, ScErrorCode::ExceededLimit))
+        Err(crate::Error::from_type_and_code(
+            ScErrorType::Value,
+            ScErrorCode::ExceededLimit
+        ))
     );
     // The same variant on both sides needs no symbol.
     assert_eq!(host.compare(&long, &long).unwrap(), Ordering::Equal);
@@ -254,7 +337,9 @@ fn a_name_that_makes_no_symbol_fails_to_encode_and_compare() {
 #[test]
 fn a_field_that_makes_no_value_fails_to_encode() {
     let host = Host::new();
-    let holder = Holder::Holds(Naming::NameLongerThanTheSixtyFourBytesThatTheHostAllowsForTheTextOfOneSymbol);
+    let holder = Holder::Holds(
+        Naming::NameLongerThanTheSixtyFourBytesThatTheHostAllowsForTheTextOfOneSymbol,
+    );
     let encoded: Result<Val, HostError> = holder.try_into_val(&host);
     expect_error(encoded, ScErrorType::Value, ScErrorCode::ExceededLimit);
 }

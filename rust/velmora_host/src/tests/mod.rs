@@ -1,4 +1,6 @@
 //! Tests of the host and of code generated against it. Each file covers one
 //! area; add a `mod` line here for a new one.
 
+mod enum_types;
 mod host_objects;
+mod struct_types;

@@ -15,10 +15,10 @@ use crate::{Host, HostError};
 /// before any longer name it begins.
 #[contracttype]
 #[derive(Clone, Debug, PartialEq)]
+#[allow(non_snake_case)]
 struct Account {
     owner: Symbol,
     balance: u64,
-    #[allow(non_snake_case)]
     Zone: u32,
     _flag: bool,
     a1: i32,
@@ -99,10 +99,17 @@ where
     Ok((val, back))
 }
 
-fn expect_error<T: core::fmt::Debug>(result: Result<T, HostError>, error_type: ScErrorType, code: ScErrorCode) {
+fn expect_error<T: core::fmt::Debug>(
+    result: Result<T, HostError>,
+    error_type: ScErrorType,
+    code: ScErrorCode,
+) {
     match result {
         Ok(value) => panic!("expected ({error_type:?}, {code:?}), got Ok({value:?})"),
-        Err(e) => assert!(e.is(error_type, code), "expected ({error_type:?}, {code:?}), got {e}"),
+        Err(e) => assert!(
+            e.is(error_type, code),
+            "expected ({error_type:?}, {code:?}), got {e}"
+        ),
     }
 }
 
@@ -112,7 +119,10 @@ fn a_struct_round_trips_through_a_map_keyed_in_byte_order() -> Result<(), HostEr
     let value = account(&host)?;
     let (val, back) = round_trip(&host, &value)?;
     assert_eq!(back, value);
-    assert_eq!(keys_of(&host, val)?, ["Zone", "_flag", "a", "a1", "balance", "owner"]);
+    assert_eq!(
+        keys_of(&host, val)?,
+        ["Zone", "_flag", "a", "a1", "balance", "owner"]
+    );
     let map = MapObject::try_from(val)?;
     assert_eq!(host.map_get(map, "balance")?, Val::from_u64(1_000_000));
     assert_eq!(host.map_get(map, "a1")?, Val::from_i32(-3));
@@ -134,12 +144,18 @@ fn decoding_finds_each_field_by_its_key() -> Result<(), HostError> {
 #[test]
 fn a_struct_field_travels_as_a_nested_map() -> Result<(), HostError> {
     let host = Host::new();
-    let value = Ledger { entries: 2, account: account(&host)? };
+    let value = Ledger {
+        entries: 2,
+        account: account(&host)?,
+    };
     let (val, back) = round_trip(&host, &value)?;
     assert_eq!(back, value);
     assert_eq!(keys_of(&host, val)?, ["account", "entries"]);
     let inner = host.map_get(MapObject::try_from(val)?, "account")?;
-    assert_eq!(keys_of(&host, inner)?, ["Zone", "_flag", "a", "a1", "balance", "owner"]);
+    assert_eq!(
+        keys_of(&host, inner)?,
+        ["Zone", "_flag", "a", "a1", "balance", "owner"]
+    );
     Ok(())
 }
 
@@ -162,13 +178,22 @@ fn tuple_structs_are_keyed_by_position() -> Result<(), HostError> {
     let (val, back) = round_trip(&host, &Pair(9, false))?;
     assert_eq!(back, Pair(9, false));
     assert_eq!(keys_of(&host, val)?, ["0", "1"]);
-    assert_eq!(host.map_get(MapObject::try_from(val)?, "1")?, Val::from_bool(false));
+    assert_eq!(
+        host.map_get(MapObject::try_from(val)?, "1")?,
+        Val::from_bool(false)
+    );
 
     let wide = Wide(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10);
     let (val, back) = round_trip(&host, &wide)?;
     assert_eq!(back, wide);
-    assert_eq!(keys_of(&host, val)?, ["0", "1", "10", "2", "3", "4", "5", "6", "7", "8", "9"]);
-    assert_eq!(host.map_get(MapObject::try_from(val)?, "10")?, Val::from_u64(10));
+    assert_eq!(
+        keys_of(&host, val)?,
+        ["0", "1", "10", "2", "3", "4", "5", "6", "7", "8", "9"]
+    );
+    assert_eq!(
+        host.map_get(MapObject::try_from(val)?, "10")?,
+        Val::from_u64(10)
+    );
     Ok(())
 }
 
@@ -177,11 +202,19 @@ fn the_first_unequal_field_in_key_order_decides() -> Result<(), HostError> {
     let host = Host::new();
     let cases = [
         // `a` decides although `z` is declared first.
-        (Ranked { z: 1, a: 2 }, Ranked { z: 2, a: 1 }, Ordering::Greater),
+        (
+            Ranked { z: 1, a: 2 },
+            Ranked { z: 2, a: 1 },
+            Ordering::Greater,
+        ),
         (Ranked { z: 2, a: 1 }, Ranked { z: 1, a: 2 }, Ordering::Less),
         // `z` decides only when `a` is equal.
         (Ranked { z: 1, a: 5 }, Ranked { z: 2, a: 5 }, Ordering::Less),
-        (Ranked { z: 3, a: 5 }, Ranked { z: 3, a: 5 }, Ordering::Equal),
+        (
+            Ranked { z: 3, a: 5 },
+            Ranked { z: 3, a: 5 },
+            Ordering::Equal,
+        ),
     ];
     for (a, b, expected) in cases {
         assert_eq!(host.compare(&a, &b)?, expected, "{a:?} against {b:?}");
@@ -193,14 +226,24 @@ fn the_first_unequal_field_in_key_order_decides() -> Result<(), HostError> {
 fn fields_compare_with_the_hosts_order_of_their_type() -> Result<(), HostError> {
     let host = Host::new();
     // Symbols compare by text, not by the order in which the host made them.
-    let later = Named { name: host.symbol_new("zed")? };
-    let earlier = Named { name: host.symbol_new("abe")? };
+    let later = Named {
+        name: host.symbol_new("zed")?,
+    };
+    let earlier = Named {
+        name: host.symbol_new("abe")?,
+    };
     assert_eq!(host.compare(&later, &earlier)?, Ordering::Greater);
     // A nested struct compares field by field too.
     let mut richer = account(&host)?;
     richer.balance += 1;
-    let a = Ledger { entries: 1, account: account(&host)? };
-    let b = Ledger { entries: 1, account: richer };
+    let a = Ledger {
+        entries: 1,
+        account: account(&host)?,
+    };
+    let b = Ledger {
+        entries: 1,
+        account: richer,
+    };
     assert_eq!(host.compare(&a, &b)?, Ordering::Less);
     Ok(())
 }
@@ -208,9 +251,17 @@ fn fields_compare_with_the_hosts_order_of_their_type() -> Result<(), HostError> 
 #[test]
 fn a_failed_field_comparison_is_returned() {
     let host = Host::new();
-    let stale = Named { name: Symbol::from_handle(4040) };
-    let fresh = Named { name: host.symbol_new("fresh").unwrap() };
-    expect_error(host.compare(&stale, &fresh), ScErrorType::Value, ScErrorCode::InvalidInput);
+    let stale = Named {
+        name: Symbol::from_handle(4040),
+    };
+    let fresh = Named {
+        name: host.symbol_new("fresh").unwrap(),
+    };
+    expect_error(
+        host.compare(&stale, &fresh),
+        ScErrorType::Value,
+        ScErrorCode::InvalidInput,
+    );
 }
 
 #[test]
@@ -219,21 +270,56 @@ fn a_value_that_is_not_a_matching_map_fails_to_decode() -> Result<(), HostError>
     let rank = |z: Val, a: Val| host.map_new(&[("z", z), ("a", a)]);
     let decode = |val: Val| Ranked::try_from_val(&host, &val);
 
-    expect_error(decode(Val::from_u32(1)), ScErrorType::Value, ScErrorCode::UnexpectedType);
+    expect_error(
+        decode(Val::from_u32(1)),
+        ScErrorType::Value,
+        ScErrorCode::UnexpectedType,
+    );
     let vector = host.vec_new_from_slice(&[Val::from_u32(1), Val::from_u32(2)])?;
-    expect_error(decode(vector.to_val()), ScErrorType::Value, ScErrorCode::UnexpectedType);
-    expect_error(decode(MapObject::from_handle(4040).to_val()), ScErrorType::Object, ScErrorCode::InvalidInput);
+    expect_error(
+        decode(vector.to_val()),
+        ScErrorType::Value,
+        ScErrorCode::UnexpectedType,
+    );
+    expect_error(
+        decode(MapObject::from_handle(4040).to_val()),
+        ScErrorType::Object,
+        ScErrorCode::InvalidInput,
+    );
 
     let missing = host.map_new(&[("z", Val::from_u32(1))])?;
-    expect_error(decode(missing.to_val()), ScErrorType::Object, ScErrorCode::UnexpectedSize);
-    let extra = host.map_new(&[("z", Val::from_u32(1)), ("a", Val::from_u32(2)), ("b", Val::from_u32(3))])?;
-    expect_error(decode(extra.to_val()), ScErrorType::Object, ScErrorCode::UnexpectedSize);
+    expect_error(
+        decode(missing.to_val()),
+        ScErrorType::Object,
+        ScErrorCode::UnexpectedSize,
+    );
+    let extra = host.map_new(&[
+        ("z", Val::from_u32(1)),
+        ("a", Val::from_u32(2)),
+        ("b", Val::from_u32(3)),
+    ])?;
+    expect_error(
+        decode(extra.to_val()),
+        ScErrorType::Object,
+        ScErrorCode::UnexpectedSize,
+    );
     let renamed = host.map_new(&[("z", Val::from_u32(1)), ("b", Val::from_u32(2))])?;
-    expect_error(decode(renamed.to_val()), ScErrorType::Object, ScErrorCode::MissingValue);
+    expect_error(
+        decode(renamed.to_val()),
+        ScErrorType::Object,
+        ScErrorCode::MissingValue,
+    );
 
     let wrong_kind = rank(Val::from_u32(1), Val::from_bool(true))?;
-    expect_error(decode(wrong_kind.to_val()), ScErrorType::Value, ScErrorCode::UnexpectedType);
-    let nested_wrong = host.map_new(&[("entries", Val::from_u32(1)), ("account", wrong_kind.to_val())])?;
+    expect_error(
+        decode(wrong_kind.to_val()),
+        ScErrorType::Value,
+        ScErrorCode::UnexpectedType,
+    );
+    let nested_wrong = host.map_new(&[
+        ("entries", Val::from_u32(1)),
+        ("account", wrong_kind.to_val()),
+    ])?;
     expect_error(
         Ledger::try_from_val(&host, &nested_wrong.to_val()),
         ScErrorType::Object,
