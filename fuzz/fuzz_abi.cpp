@@ -1,0 +1,122 @@
+// libFuzzer harness: the C interface on raw buffers. Byte 0 picks the macro
+// (modulo 3), the rest is the item buffer. The decoder refuses a malformed
+// buffer with a reason and gives back exactly the bytes it accepted; the whole
+// call accepts what the decoder accepts and answers with a result whose
+// records are sound once its input-group records are replaced by the groups
+// that they stand for.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "abi/abi.h"
+#include "abi/codec.h"
+#include "stream_checks.h"
+
+namespace velmora::fuzz {
+namespace {
+
+uint32_t read_u32(std::span<const uint8_t> bytes, size_t at) {
+  check(bytes.size() >= at + 4);
+  return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+// Bytes of the record at `at` (the encoder's output only, so every tag is known).
+size_t record_size(std::span<const uint8_t> bytes, size_t at) {
+  switch (bytes[at]) {
+    case VELMORA_TAG_IDENT:
+    case VELMORA_TAG_LITERAL:
+      return 10 + read_u32(bytes, at + 6);
+    case VELMORA_TAG_PUNCT:
+      return 7;
+    case VELMORA_TAG_GROUP_OPEN:
+      return 14;
+    case VELMORA_TAG_GROUP_CLOSE:
+      return 2;
+    case VELMORA_TAG_INPUT_GROUP:
+      return 6;
+  }
+  check(false);
+  return 0;
+}
+
+// The output with every input-group record replaced by the input's bytes.
+std::vector<uint8_t> substitute_input_groups(std::span<const uint8_t> output,
+                                             const abi::InputGroups& groups) {
+  std::vector<uint8_t> plain;
+  for (size_t at = 0; at < output.size();) {
+    check(output.size() - at >= 2);
+    size_t size = record_size(output, at);
+    check(output.size() - at >= size);
+    if (output[at] == VELMORA_TAG_INPUT_GROUP) {
+      const abi::InputGroups::Group* group = groups.find(Span{read_u32(output, at + 2)});
+      check(group != nullptr);
+      plain.insert(plain.end(), group->bytes.begin(), group->bytes.end());
+    } else {
+      plain.insert(plain.end(), output.begin() + at, output.begin() + at + size);
+    }
+    at += size;
+  }
+  return plain;
+}
+
+std::vector<uint32_t> handles_of(const TokenStream& stream) {
+  std::vector<uint32_t> handles;
+  for (const Token& token : stream) {
+    handles.push_back(token.span.handle);
+    if (token.is_group_open()) {
+      handles.push_back(token.close_span.handle);
+      handles.push_back(token.whole_span.handle);
+    }
+  }
+  std::sort(handles.begin(), handles.end());
+  return handles;
+}
+
+void check_result(const VelmoraResult& result, const abi::Decoded& input,
+                  const abi::InputGroups& groups) {
+  check(result.failed == (input.ok() ? 0 : 1));
+  check(result.len == 0 || result.data != nullptr);
+  if (result.failed) {
+    check(result.len > 0);
+    return;
+  }
+  std::vector<uint8_t> plain =
+      substitute_input_groups(std::span<const uint8_t>(result.data, result.len), groups);
+  abi::Decoded output = abi::decode_stream(plain);
+  check(output.ok());
+  const std::vector<uint32_t> input_handles = handles_of(input.tokens);
+  check_stream(output.tokens, [&](Span span) {
+    return span.is_call_site() ||
+           std::binary_search(input_handles.begin(), input_handles.end(), span.handle);
+  });
+}
+
+}  // namespace
+}  // namespace velmora::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace velmora;
+  if (size == 0) return 0;
+  const uint32_t kind = data[0] % 3;
+  std::span<const uint8_t> item(data + 1, size - 1);
+
+  abi::InputGroups groups;
+  abi::Decoded decoded = abi::decode_stream(item, &groups);
+  groups.seal();
+  if (decoded.ok()) {
+    fuzz::check_stream(decoded.tokens, [](Span) { return true; });
+    std::vector<uint8_t> again;
+    abi::encode_stream(decoded.tokens, again);
+    fuzz::check(std::equal(again.begin(), again.end(), item.begin(), item.end()));
+  } else {
+    fuzz::check(!decoded.failure.empty());
+  }
+
+  VelmoraResult result = velmora_expand(kind, nullptr, 0, item.data(), item.size());
+  fuzz::check_result(result, decoded, groups);
+  velmora_result_free(result);
+  return 0;
+}
