@@ -145,6 +145,10 @@ void emit(const ImplItem& node, TokenStream& out);
 void emit(const DeriveInput& node, TokenStream& out);
 void emit(const ItemImpl& node, TokenStream& out);
 
+// The parameter list of `generics` alone (`<`, lifetimes, then type and const
+// parameters, `>`), or nothing when it has no parameters.
+void emit_generic_params(const Generics& generics, TokenStream& out);
+
 // The span that stands for a node: that of the first token of its
 // re-emission (a group's whole span), or the call site when it has none.
 template <typename Node>

@@ -1,0 +1,147 @@
+// A struct, enum or union as a derive sees it.
+#include "parse/attributes.h"
+#include "parse/generics.h"
+#include "parse/names.h"
+#include "parse/parser.h"
+#include "parse/types.h"
+
+namespace velmora {
+
+namespace {
+
+using parse::parse_name;
+using parse::Parser;
+
+// After a field or a variant: a `,`, or the end of the list.
+bool parse_list_comma(Parser& p, std::optional<Token>& comma, std::string_view close) {
+  if (p.peek_punct(',')) {
+    comma = p.take();
+    return true;
+  }
+  return p.at_end() || p.fail_expected("`,` or `" + std::string(close) + "`");
+}
+
+bool parse_named_field(Parser& p, ast::Field& field) {
+  if (!parse::parse_outer_attributes(p, field.attrs) || !parse::parse_visibility(p, field.vis)) {
+    return false;
+  }
+  if (!parse_name(p, field.ident.emplace())) return false;
+  if (!p.peek_single_colon()) return p.fail_expected("`:`");
+  field.colon = p.take();
+  return parse::parse_type(p, field.ty.tokens) && parse_list_comma(p, field.comma, "}");
+}
+
+bool parse_unnamed_field(Parser& p, ast::Field& field) {
+  return parse::parse_outer_attributes(p, field.attrs) && parse::parse_visibility(p, field.vis) &&
+         parse::parse_type(p, field.ty.tokens) && parse_list_comma(p, field.comma, ")");
+}
+
+// `{ a: A, ... }` or `( A, ... )`, whichever stands next.
+bool parse_fields(Parser& p, ast::Fields& fields) {
+  const bool named = p.peek_group(Delimiter::Brace);
+  fields.style = named ? ast::FieldsStyle::Named : ast::FieldsStyle::Unnamed;
+  fields.group_span = p.peek()->whole_span;
+  return p.within_group([&] {
+    while (!p.at_end()) {
+      ast::Field& field = fields.fields.emplace_back();
+      if (!(named ? parse_named_field(p, field) : parse_unnamed_field(p, field))) return false;
+    }
+    return true;
+  });
+}
+
+bool peek_fields(const Parser& p) {
+  return p.peek_group(Delimiter::Brace) || p.peek_group(Delimiter::Parenthesis);
+}
+
+// `= expression`, kept as written up to the `,` that ends the variant.
+bool parse_discriminant(Parser& p, TokenStream& out) {
+  if (!p.eat_punct('=', out)) return true;
+  if (p.peek_tree() == nullptr || p.tree_is_punct(',')) return p.fail_expected("an expression");
+  p.copy_trees_until(out, [&] { return p.tree_is_punct(','); });
+  return true;
+}
+
+bool parse_variant(Parser& p, ast::Variant& variant) {
+  if (!parse::parse_outer_attributes(p, variant.attrs) || !parse_name(p, variant.ident)) {
+    return false;
+  }
+  if (peek_fields(p) && !parse_fields(p, variant.fields)) return false;
+  return parse_discriminant(p, variant.discriminant) && parse_list_comma(p, variant.comma, "}");
+}
+
+bool parse_variants(Parser& p, ast::DeriveInput& item) {
+  if (!p.peek_group(Delimiter::Brace)) return p.fail_expected("`{`");
+  item.variants_span = p.peek()->whole_span;
+  return p.within_group([&] {
+    while (!p.at_end()) {
+      if (!parse_variant(p, item.variants.emplace_back())) return false;
+    }
+    return true;
+  });
+}
+
+bool parse_semi(Parser& p, std::optional<Token>& semi) {
+  if (!p.peek_punct(';')) return p.fail_expected("`;`");
+  semi = p.take();
+  return true;
+}
+
+// Named fields come after the where-clause, tuple fields before it.
+bool parse_struct_body(Parser& p, ast::DeriveInput& item) {
+  TokenStream& where_clause = item.generics.where_clause;
+  if (p.peek_group(Delimiter::Parenthesis)) {
+    return parse_fields(p, item.fields) && parse::parse_where_clause(p, where_clause) &&
+           parse_semi(p, item.semi);
+  }
+  if (!parse::parse_where_clause(p, where_clause)) return false;
+  if (p.peek_group(Delimiter::Brace)) return parse_fields(p, item.fields);
+  if (p.peek_punct(';')) return parse_semi(p, item.semi);
+  return p.fail_expected(where_clause.empty() ? "`{`, `(` or `;`" : "`{` or `;`");
+}
+
+bool parse_body(Parser& p, ast::DeriveInput& item) {
+  switch (item.kind) {
+    case ast::DataKind::Struct:
+      return parse_struct_body(p, item);
+    case ast::DataKind::Enum:
+      return parse::parse_where_clause(p, item.generics.where_clause) && parse_variants(p, item);
+    case ast::DataKind::Union:
+      if (!parse::parse_where_clause(p, item.generics.where_clause)) return false;
+      if (!p.peek_group(Delimiter::Brace)) return p.fail_expected("`{`");
+      return parse_fields(p, item.fields);
+  }
+  return false;
+}
+
+bool parse_keyword(Parser& p, ast::DeriveInput& item) {
+  if (p.peek_ident("struct")) {
+    item.kind = ast::DataKind::Struct;
+  } else if (p.peek_ident("enum")) {
+    item.kind = ast::DataKind::Enum;
+  } else if (p.peek_ident("union")) {
+    item.kind = ast::DataKind::Union;
+  } else {
+    return p.fail_expected("`struct`, `enum` or `union`");
+  }
+  item.keyword = p.take();
+  return true;
+}
+
+bool parse_item(Parser& p, ast::DeriveInput& item) {
+  return parse::parse_outer_attributes(p, item.attrs) && parse::parse_visibility(p, item.vis) &&
+         parse_keyword(p, item) && parse_name(p, item.ident) &&
+         parse::parse_generic_params(p, item.generics) && parse_body(p, item) &&
+         p.expect_item_end();
+}
+
+}  // namespace
+
+Result<ast::DeriveInput> parse_derive_input(const TokenStream& input) {
+  Parser p(input);
+  ast::DeriveInput item;
+  if (!parse_item(p, item)) return p.take_error();
+  return item;
+}
+
+}  // namespace velmora

@@ -1,0 +1,97 @@
+#include "parse/generics.h"
+
+#include "parse/attributes.h"
+#include "parse/names.h"
+#include "parse/types.h"
+
+namespace velmora::parse {
+
+namespace {
+
+// `: Bounds` after a parameter or a bounded type; the bounds may be empty.
+bool parse_colon_bounds(Parser& p, TokenStream& out) {
+  if (!p.peek_single_colon()) return true;
+  p.copy(out);
+  return !can_begin_bound(p) || parse_bounds(p, out);
+}
+
+bool parse_const_param(Parser& p, TokenStream& out) {
+  p.copy(out);  // `const`
+  if (!p.expect_any_ident(out)) return false;
+  if (!p.peek_single_colon()) return p.fail_expected("`:`");
+  p.copy(out);
+  if (!parse_type(p, out)) return false;
+  if (!p.eat_punct('=', out)) return true;
+  if (peek_const_arg(p)) {
+    copy_const_arg(p, out);
+    return true;
+  }
+  return parse_type(p, out);
+}
+
+bool parse_type_param(Parser& p, TokenStream& out) {
+  p.copy(out);  // the name
+  if (!parse_colon_bounds(p, out)) return false;
+  return !p.eat_punct('=', out) || parse_type(p, out);
+}
+
+bool parse_generic_param(Parser& p, ast::GenericParam& param) {
+  if (!parse_outer_attributes(p, param.tokens)) return false;
+  if (p.peek_lifetime()) {
+    param.kind = ast::GenericParamKind::Lifetime;
+    p.copy(param.tokens, 2);
+    return parse_colon_bounds(p, param.tokens);
+  }
+  if (p.peek_ident("const")) {
+    param.kind = ast::GenericParamKind::Const;
+    return parse_const_param(p, param.tokens);
+  }
+  if (p.peek_any_ident() && !is_reserved_word(*p.peek())) {
+    param.kind = ast::GenericParamKind::Type;
+    return parse_type_param(p, param.tokens);
+  }
+  return p.fail_expected("a generic parameter");
+}
+
+bool ends_where_clause(const Parser& p) {
+  return p.at_end() || p.peek_group(Delimiter::Brace) || p.peek_punct(';') || p.peek_punct('=');
+}
+
+bool parse_where_predicate(Parser& p, TokenStream& out) {
+  if (p.peek_lifetime()) {
+    p.copy(out, 2);
+  } else if (!parse_type(p, out, Plus::Forbidden)) {
+    return false;
+  }
+  if (!p.peek_single_colon()) return p.fail_expected("`:`");
+  return parse_colon_bounds(p, out);
+}
+
+}  // namespace
+
+bool parse_generic_params(Parser& p, ast::Generics& generics) {
+  if (!p.peek_punct('<')) return true;
+  generics.lt = p.take();
+  while (!p.peek_punct('>')) {
+    ast::GenericParam& param = generics.params.emplace_back();
+    if (!parse_generic_param(p, param)) return false;
+    if (p.peek_punct(',')) {
+      param.comma = p.take();
+    } else if (!p.peek_punct('>')) {
+      return p.fail_expected("`,` or `>`");
+    }
+  }
+  generics.gt = p.take();
+  return true;
+}
+
+bool parse_where_clause(Parser& p, TokenStream& out) {
+  if (!p.eat_ident("where", out)) return true;
+  while (!ends_where_clause(p)) {
+    if (!parse_where_predicate(p, out)) return false;
+    if (!p.eat_punct(',', out)) break;
+  }
+  return true;
+}
+
+}  // namespace velmora::parse

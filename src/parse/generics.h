@@ -1,0 +1,18 @@
+// Generic parameter lists and where-clauses.
+#pragma once
+
+#include "parse/ast.h"
+#include "parse/parse_state.h"
+
+namespace velmora::parse {
+
+// `<...>` if it stands next: lifetimes with their bounds, type parameters
+// with bounds and defaults, const parameters with defaults, each with its
+// attributes. Leaves the where-clause alone.
+[[nodiscard]] bool parse_generic_params(Parser& p, ast::Generics& generics);
+
+// `where` and its predicates, if it stands next; it ends before a brace
+// group, `;` or `=`.
+[[nodiscard]] bool parse_where_clause(Parser& p, TokenStream& out);
+
+}  // namespace velmora::parse

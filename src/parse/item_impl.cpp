@@ -1,0 +1,241 @@
+// An impl block and its items.
+#include "parse/attributes.h"
+#include "parse/generics.h"
+#include "parse/names.h"
+#include "parse/parser.h"
+#include "parse/signature.h"
+#include "parse/types.h"
+
+namespace velmora {
+
+namespace {
+
+using parse::Parser;
+
+// `default` is a keyword only in front of an item.
+bool peek_defaultness(const Parser& p, std::initializer_list<std::string_view> items) {
+  if (!p.peek_ident("default")) return false;
+  for (std::string_view item : items) {
+    if (p.peek_ident(item, 1)) return true;
+  }
+  return false;
+}
+
+bool parse_semi(Parser& p, TokenStream& out) {
+  return p.eat_punct(';', out) || p.fail_expected("`;`");
+}
+
+// `const NAME: Type = expression;`, the expression kept as written.
+bool parse_const_item(Parser& p, TokenStream& out) {
+  p.copy(out);  // `const`
+  if (p.peek_ident("_")) {
+    p.copy(out);
+  } else {
+    Token name;
+    if (!parse::parse_name(p, name)) return false;
+    out.push(std::move(name));
+  }
+  if (!p.peek_single_colon()) return p.fail_expected("`:`");
+  p.copy(out);
+  if (!parse::parse_type(p, out)) return false;
+  if (p.eat_punct('=', out)) {
+    if (p.peek_tree() == nullptr || p.tree_is_punct(';')) return p.fail_expected("an expression");
+    p.copy_trees_until(out, [&] { return p.tree_is_punct(';'); });
+  }
+  return parse_semi(p, out);
+}
+
+// `type Name<...>: Bounds where ... = Type where ...;`
+bool parse_type_item(Parser& p, TokenStream& out) {
+  p.copy(out);  // `type`
+  Token name;
+  ast::Generics generics;
+  if (!parse::parse_name(p, name) || !parse::parse_generic_params(p, generics)) return false;
+  out.push(std::move(name));
+  ast::emit_generic_params(generics, out);
+  if (p.peek_single_colon()) {
+    p.copy(out);
+    if (parse::can_begin_bound(p) && !parse::parse_bounds(p, out)) return false;
+  }
+  if (!parse::parse_where_clause(p, out)) return false;
+  if (p.eat_punct('=', out) && (!parse::parse_type(p, out) || !parse::parse_where_clause(p, out))) {
+    return false;
+  }
+  return parse_semi(p, out);
+}
+
+// `path!(...);`, `path![...];` or `path! {...}`.
+bool peek_macro(const Parser& p) {
+  size_t n = p.peek_path_sep() ? 2 : 0;
+  while (p.peek_any_ident(n)) {
+    ++n;
+    if (!p.peek_path_sep(n)) break;
+    n += 2;
+  }
+  return n > 0 && p.peek_punct('!', n) && p.peek(n + 1) != nullptr &&
+         p.peek(n + 1)->is_group_open();
+}
+
+bool parse_macro_item(Parser& p, TokenStream& out) {
+  if (!parse::parse_simple_path(p, out)) return false;
+  p.copy(out);  // `!`
+  const bool braced = p.peek_group(Delimiter::Brace);
+  p.copy_group_unparsed(out);
+  return braced || parse_semi(p, out);
+}
+
+// Anything else, kept as written up to its `;` or its brace group.
+void copy_verbatim_item(Parser& p, TokenStream& out) {
+  const auto ends_item = [&] {
+    return p.tree_is_punct(';') || p.peek_tree()->is_group_open(Delimiter::Brace);
+  };
+  p.copy_trees_until(out, ends_item);
+  if (p.peek_tree() != nullptr) p.copy_next_tree(out);
+}
+
+// What may stand in front of any item of the block.
+struct ItemPrefix {
+  std::vector<ast::Attribute> attrs;
+  TokenStream vis;
+  std::optional<Token> defaultness;
+};
+
+bool parse_prefix(Parser& p, ItemPrefix& prefix) {
+  if (!parse::parse_outer_attributes(p, prefix.attrs) || !parse::parse_visibility(p, prefix.vis)) {
+    return false;
+  }
+  if (peek_defaultness(p, {"fn", "const", "type", "unsafe", "async", "extern"})) {
+    prefix.defaultness = p.take();
+  }
+  return true;
+}
+
+bool parse_fn_item(Parser& p, ItemPrefix& prefix, ast::ImplItemFn& fn) {
+  fn.attrs = std::move(prefix.attrs);
+  fn.vis = std::move(prefix.vis);
+  fn.defaultness = std::move(prefix.defaultness);
+  if (!parse::parse_signature(p, fn.sig)) return false;
+  if (p.peek_group(Delimiter::Brace)) {
+    p.copy_group_unparsed(fn.body);
+    return true;
+  }
+  return p.eat_punct(';', fn.body) || p.fail_expected("`{` or `;`");
+}
+
+// Constants, associated types and macros are kept as one stream each, the
+// prefix first.
+bool parse_other_item(Parser& p, ItemPrefix& prefix, ast::ImplItem& item) {
+  TokenStream& out = item.tokens;
+  for (ast::Attribute& attr : prefix.attrs)
+    out.append(std::move(attr.tokens));
+  out.append(std::move(prefix.vis));
+  if (prefix.defaultness) out.push(std::move(*prefix.defaultness));
+  switch (item.kind) {
+    case ast::ImplItemKind::Const:
+      return parse_const_item(p, out);
+    case ast::ImplItemKind::Type:
+      return parse_type_item(p, out);
+    case ast::ImplItemKind::Macro:
+      return parse_macro_item(p, out);
+    case ast::ImplItemKind::Fn:
+    case ast::ImplItemKind::Verbatim:
+      break;
+  }
+  return false;
+}
+
+bool parse_impl_item(Parser& p, ast::ImplItem& item) {
+  const parse::Cursor start = p.position();
+  ItemPrefix prefix;
+  if (!parse_prefix(p, prefix)) return false;
+  if (parse::peek_fn(p)) {
+    item.kind = ast::ImplItemKind::Fn;
+    return parse_fn_item(p, prefix, item.fn);
+  }
+  if (p.peek_ident("const")) {
+    item.kind = ast::ImplItemKind::Const;
+  } else if (p.peek_ident("type")) {
+    item.kind = ast::ImplItemKind::Type;
+  } else if (peek_macro(p)) {
+    item.kind = ast::ImplItemKind::Macro;
+  } else {
+    item.kind = ast::ImplItemKind::Verbatim;
+    p.rewind(start);
+    copy_verbatim_item(p, item.tokens);
+    return true;
+  }
+  return parse_other_item(p, prefix, item);
+}
+
+bool parse_items(Parser& p, ast::ItemImpl& block) {
+  if (!p.peek_group(Delimiter::Brace)) return p.fail_expected("`{`");
+  block.brace_span = p.peek()->whole_span;
+  return p.within_group([&] {
+    if (!parse::parse_inner_attributes(p, block.inner_attrs)) return false;
+    while (!p.at_end()) {
+      if (!parse_impl_item(p, block.items.emplace_back())) return false;
+    }
+    return true;
+  });
+}
+
+// `impl<` begins generics unless it begins a qualified self type, as in
+// `impl <T as Tr>::X {}`.
+bool peek_impl_generics(const Parser& p) {
+  if (!p.peek_punct('<')) return false;
+  if (p.peek_punct('>', 1) || p.peek_punct('#', 1) || p.peek_ident("const", 1)) return true;
+  size_t name_end = 0;
+  if (p.peek_lifetime(1)) {
+    name_end = 3;
+  } else if (p.peek_any_ident(1)) {
+    name_end = 2;
+  } else {
+    return false;
+  }
+  return p.peek_single_colon(name_end) || p.peek_punct(',', name_end) ||
+         p.peek_punct('>', name_end) || p.peek_punct('=', name_end);
+}
+
+// `!Trait for`, `Trait for` or nothing, then the self type.
+bool parse_trait_and_self_type(Parser& p, ast::ItemImpl& block) {
+  if (p.eat_punct('!', block.trait_)) {
+    return parse::parse_path(p, block.trait_) && p.expect_ident("for", block.trait_) &&
+           parse::parse_type(p, block.self_ty.tokens);
+  }
+  TokenStream first;
+  parse::TypeShape shape = parse::TypeShape::Other;
+  if (!parse::parse_type(p, first, parse::Plus::Allowed, &shape)) return false;
+  if (!p.peek_ident("for")) {
+    block.self_ty.tokens = std::move(first);
+    return true;
+  }
+  if (shape == parse::TypeShape::Other)
+    return p.fail(p.next_span(), "expected a trait path before `for`");
+  block.trait_ = std::move(first);
+  p.copy(block.trait_);
+  return parse::parse_type(p, block.self_ty.tokens);
+}
+
+bool parse_header(Parser& p, ast::ItemImpl& block) {
+  if (!parse::parse_outer_attributes(p, block.attrs)) return false;
+  if (peek_defaultness(p, {"unsafe", "impl"})) block.defaultness = p.take();
+  if (p.peek_ident("unsafe")) block.unsafety = p.take();
+  if (!p.peek_ident("impl")) return p.fail_expected("`impl`");
+  block.impl_token = p.take();
+  if (peek_impl_generics(p) && !parse::parse_generic_params(p, block.generics)) return false;
+  return parse_trait_and_self_type(p, block) &&
+         parse::parse_where_clause(p, block.generics.where_clause);
+}
+
+}  // namespace
+
+Result<ast::ItemImpl> parse_item_impl(const TokenStream& input) {
+  Parser p(input);
+  ast::ItemImpl block;
+  if (!parse_header(p, block) || !parse_items(p, block) || !p.expect_item_end()) {
+    return p.take_error();
+  }
+  return block;
+}
+
+}  // namespace velmora

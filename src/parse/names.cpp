@@ -1,0 +1,38 @@
+#include "parse/names.h"
+
+#include <string_view>
+
+namespace velmora::parse {
+
+namespace {
+
+// Strict and reserved keywords, except the four that begin paths.
+constexpr std::string_view kReservedWords[] = {
+    "_",      "abstract", "as",      "async",  "await",   "become",   "box",    "break",
+    "const",  "continue", "do",      "dyn",    "else",    "enum",     "extern", "false",
+    "final",  "fn",       "for",     "if",     "impl",    "in",       "let",    "loop",
+    "macro",  "match",    "mod",     "move",   "mut",     "override", "priv",   "pub",
+    "ref",    "return",   "static",  "struct", "trait",   "true",     "try",    "type",
+    "typeof", "unsafe",   "unsized", "use",    "virtual", "where",    "while",  "yield",
+};
+
+}  // namespace
+
+bool is_reserved_word(const Token& token) {
+  if (!token.is_ident() || token.raw) return false;
+  for (std::string_view word : kReservedWords) {
+    if (token.text == word) return true;
+  }
+  return false;
+}
+
+bool parse_name(Parser& p, Token& name) {
+  const Token* token = p.peek();
+  if (token == nullptr || !token->is_ident() || is_reserved_word(*token)) {
+    return p.fail_expected("an identifier");
+  }
+  name = p.take();
+  return true;
+}
+
+}  // namespace velmora::parse

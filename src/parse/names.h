@@ -1,0 +1,17 @@
+// Names: the identifiers that cannot be one, and taking one.
+#pragma once
+
+#include "parse/parse_state.h"
+#include "tokens/token.h"
+
+namespace velmora::parse {
+
+// Keywords that cannot name an item, a field or a path segment; `self`,
+// `Self`, `super` and `crate` begin paths and are not among them. Raw
+// identifiers never are.
+bool is_reserved_word(const Token& token);
+
+// The identifier that names an item, a field, a variant or a function.
+[[nodiscard]] bool parse_name(Parser& p, Token& name);
+
+}  // namespace velmora::parse

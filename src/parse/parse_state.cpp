@@ -1,0 +1,242 @@
+#include "parse/parse_state.h"
+
+namespace velmora::parse {
+
+namespace {
+
+std::string_view open_text(Delimiter delimiter) {
+  switch (delimiter) {
+    case Delimiter::Parenthesis:
+      return "(";
+    case Delimiter::Brace:
+      return "{";
+    case Delimiter::Bracket:
+      return "[";
+    case Delimiter::None:
+      break;
+  }
+  return "";
+}
+
+std::string_view close_text(Delimiter delimiter) {
+  switch (delimiter) {
+    case Delimiter::Parenthesis:
+      return ")";
+    case Delimiter::Brace:
+      return "}";
+    case Delimiter::Bracket:
+      return "]";
+    case Delimiter::None:
+      break;
+  }
+  return "";
+}
+
+std::string quoted(std::string_view text) {
+  return "`" + std::string(text) + "`";
+}
+
+std::string describe(const Token& token) {
+  switch (token.kind) {
+    case TokenKind::Ident:
+      return quoted(token.display_text());
+    case TokenKind::Punct:
+      return quoted(std::string_view(&token.punct, 1));
+    case TokenKind::Literal:
+      return quoted(token.text);
+    case TokenKind::GroupOpen:
+    case TokenKind::GroupClose:
+      break;
+  }
+  return quoted(open_text(token.delimiter));
+}
+
+}  // namespace
+
+const Token* Parser::peek(size_t n) const {
+  Cursor ahead = cursor_;
+  for (size_t i = 0; i < n && !ahead.at_end(); ++i)
+    ahead.advance();
+  return ahead.peek();
+}
+
+bool Parser::peek_punct(char c, size_t n) const {
+  const Token* token = peek(n);
+  return token != nullptr && token->is_punct(c);
+}
+
+bool Parser::peek_ident(std::string_view name, size_t n) const {
+  const Token* token = peek(n);
+  return token != nullptr && token->is_ident(name);
+}
+
+bool Parser::peek_any_ident(size_t n) const {
+  const Token* token = peek(n);
+  return token != nullptr && token->is_ident();
+}
+
+bool Parser::peek_group(Delimiter delimiter, size_t n) const {
+  const Token* token = peek(n);
+  return token != nullptr && token->is_group_open(delimiter);
+}
+
+bool Parser::peek_path_sep(size_t n) const {
+  const Token* first = peek(n);
+  return first != nullptr && first->is_punct(':') && first->spacing == Spacing::Joint &&
+         peek_punct(':', n + 1);
+}
+
+bool Parser::peek_single_colon(size_t n) const {
+  return peek_punct(':', n) && !peek_path_sep(n);
+}
+
+bool Parser::peek_arrow() const {
+  const Token* first = peek();
+  return first != nullptr && first->is_punct('-') && first->spacing == Spacing::Joint &&
+         peek_punct('>', 1);
+}
+
+bool Parser::peek_ellipsis() const {
+  const Token* first = peek();
+  const Token* second = peek(1);
+  return first != nullptr && first->is_punct('.') && first->spacing == Spacing::Joint &&
+         second != nullptr && second->is_punct('.') && second->spacing == Spacing::Joint &&
+         peek_punct('.', 2);
+}
+
+bool Parser::peek_lifetime(size_t n) const {
+  const Token* apostrophe = peek(n);
+  return apostrophe != nullptr && apostrophe->is_punct('\'') &&
+         apostrophe->spacing == Spacing::Joint && peek_any_ident(n + 1);
+}
+
+void Parser::copy(TokenStream& out) {
+  out.push(*peek());
+  cursor_.advance();
+}
+
+void Parser::copy(TokenStream& out, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    copy(out);
+}
+
+Token Parser::take() {
+  Token token = *peek();
+  cursor_.advance();
+  return token;
+}
+
+bool Parser::eat_punct(char c, TokenStream& out) {
+  if (!peek_punct(c)) return false;
+  copy(out);
+  return true;
+}
+
+bool Parser::eat_ident(std::string_view name, TokenStream& out) {
+  if (!peek_ident(name)) return false;
+  copy(out);
+  return true;
+}
+
+bool Parser::expect_punct(char c, TokenStream& out) {
+  return eat_punct(c, out) || fail_expected(quoted(std::string_view(&c, 1)));
+}
+
+bool Parser::expect_ident(std::string_view name, TokenStream& out) {
+  return eat_ident(name, out) || fail_expected(quoted(name));
+}
+
+bool Parser::expect_any_ident(TokenStream& out) {
+  if (!peek_any_ident()) return fail_expected("an identifier");
+  copy(out);
+  return true;
+}
+
+bool Parser::expect_lifetime(TokenStream& out) {
+  if (!peek_lifetime()) return fail_expected("a lifetime");
+  copy(out, 2);
+  return true;
+}
+
+void Parser::copy_next_tree(TokenStream& out) {
+  cursor_.copy_tree(out);
+  cursor_.advance_tree();
+}
+
+const Token* Parser::peek_tree(size_t n) const {
+  Cursor ahead = cursor_;
+  for (size_t i = 0; i < n && ahead.peek_tree() != nullptr; ++i)
+    ahead.advance_tree();
+  return ahead.peek_tree();
+}
+
+bool Parser::tree_is_punct(char c, size_t n) const {
+  const Token* token = peek_tree(n);
+  return token != nullptr && token->is_punct(c);
+}
+
+bool Parser::tree_is_path_sep() const {
+  const Token* token = peek_tree();
+  return token != nullptr && token->is_punct(':') && token->spacing == Spacing::Joint &&
+         tree_is_punct(':', 1);
+}
+
+void Parser::copy_group_unparsed(TokenStream& out) {
+  const Token& group = *peek();
+  const Span whole = group.whole_span;
+  const size_t open = out.open_group(group.delimiter, whole);
+  for (Cursor contents = cursor_.group_contents(); contents.peek_tree() != nullptr;
+       contents.advance_tree()) {
+    contents.copy_tree(out);
+  }
+  out.close_group(open, whole, whole);
+  cursor_.advance();
+}
+
+void Parser::copy_tree(TokenStream& out) {
+  cursor_.copy_peeked_tree(out);
+  cursor_.advance();
+}
+
+Parser Parser::inside_group() const {
+  Parser inner(*this);
+  inner.cursor_ = cursor_.group_contents();
+  return inner;
+}
+
+bool Parser::fail(Span span, std::string message) {
+  if (!error_) error_ = Error::at(span, std::move(message));
+  return false;
+}
+
+bool Parser::fail_expected(std::string_view expected) {
+  return fail(next_span(), "expected " + std::string(expected) + ", found " + describe_next());
+}
+
+bool Parser::expect_end() {
+  if (at_end()) return true;
+  if (cursor_.in_group() && cursor_.group_delimiter() != Delimiter::None) {
+    return fail_expected(quoted(close_text(cursor_.group_delimiter())));
+  }
+  return fail(next_span(), "unexpected token " + describe_next());
+}
+
+bool Parser::expect_item_end() {
+  if (at_end()) return true;
+  return fail(next_span(), "unexpected token after the item: " + describe_next());
+}
+
+Span Parser::next_span() const {
+  const Token* token = peek();
+  return token != nullptr ? token->span : cursor_.end_span();
+}
+
+std::string Parser::describe_next() const {
+  if (const Token* token = peek()) return describe(*token);
+  if (cursor_.in_group() && cursor_.group_delimiter() != Delimiter::None) {
+    return quoted(close_text(cursor_.group_delimiter()));
+  }
+  return "end of input";
+}
+
+}  // namespace velmora::parse

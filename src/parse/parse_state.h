@@ -1,0 +1,140 @@
+// The state that every part of the item parser shares: the cursor, the first
+// error, the nesting depth, and the small steps that the grammar is made of.
+//
+// Parsing functions return false once an error is recorded; the caller passes
+// the false on without touching the stream, so the first error is the one
+// reported. Parts that the parser builds are written as their re-emission:
+// tokens copied with their spans and spacing, and groups the parser takes apart
+// rebuilt with all three spans set to the input group's whole span.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "parse/cursor.h"
+#include "tokens/error.h"
+#include "tokens/token.h"
+
+namespace velmora::parse {
+
+// Types, bounds and paths nest; beyond this depth the parser gives up with an
+// error instead of recursing further.
+inline constexpr int kMaxNesting = 128;
+
+class Parser {
+ public:
+  explicit Parser(const TokenStream& input) : cursor_(input) {}
+
+  // Looking ahead, structurally (invisible groups seen through); `n` counts
+  // tokens after the next one, a group being one token.
+  const Token* peek(size_t n = 0) const;
+  bool at_end() const { return cursor_.at_end(); }
+  bool peek_punct(char c, size_t n = 0) const;
+  bool peek_ident(std::string_view name, size_t n = 0) const;  // a plain (not raw) identifier
+  bool peek_any_ident(size_t n = 0) const;
+  bool peek_group(Delimiter delimiter, size_t n = 0) const;
+  bool peek_path_sep(size_t n = 0) const;      // `::`
+  bool peek_single_colon(size_t n = 0) const;  // `:` that does not begin `::`
+  bool peek_arrow() const;                     // `->`
+  bool peek_ellipsis() const;                  // `...`
+  bool peek_lifetime(size_t n = 0) const;      // `'` joined to an identifier
+
+  // Consuming. `copy` takes the next token (not a group) into `out`.
+  void copy(TokenStream& out);
+  void copy(TokenStream& out, size_t count);
+  Token take();
+  bool eat_punct(char c, TokenStream& out);
+  bool eat_ident(std::string_view name, TokenStream& out);
+  [[nodiscard]] bool expect_punct(char c, TokenStream& out);
+  [[nodiscard]] bool expect_ident(std::string_view name, TokenStream& out);
+  [[nodiscard]] bool expect_any_ident(TokenStream& out);
+  [[nodiscard]] bool expect_lifetime(TokenStream& out);
+
+  // Token runs kept unparsed: whole trees, invisible groups included, copied
+  // until `stop()` holds for the next tree or the scope ends. `stop` looks
+  // with `peek_tree`.
+  template <typename Stop>
+  void copy_trees_until(TokenStream& out, Stop stop) {
+    while (cursor_.peek_tree() != nullptr && !stop())
+      copy_next_tree(out);
+  }
+  void copy_next_tree(TokenStream& out);
+  const Token* peek_tree(size_t n = 0) const;
+  bool tree_is_punct(char c, size_t n = 0) const;
+  bool tree_is_path_sep() const;
+
+  // Parses the contents of the group that `peek` (or, in the tree view,
+  // `peek_tree`) returns with `body`, which must take them all, then steps
+  // over the group.
+  enum class View { Structural, Tree };
+  template <typename Body>
+  [[nodiscard]] bool within_group(Body&& body, View view = View::Structural) {
+    const Cursor outer = cursor_;
+    cursor_ = view == View::Tree ? outer.tree_group_contents() : outer.group_contents();
+    if (!body() || !expect_end()) return false;
+    cursor_ = outer;
+    if (view == View::Tree) {
+      cursor_.advance_tree();
+    } else {
+      cursor_.advance();
+    }
+    return true;
+  }
+
+  // The same, with the group rebuilt in `out` around what `body` writes.
+  template <typename Body>
+  [[nodiscard]] bool rebuild_group(TokenStream& out, Body&& body, View view = View::Structural) {
+    const Token& group = view == View::Tree ? *peek_tree() : *peek();
+    const Span whole = group.whole_span;
+    const size_t open = out.open_group(group.delimiter, whole);
+    if (!within_group(std::forward<Body>(body), view)) return false;
+    out.close_group(open, whole, whole);
+    return true;
+  }
+
+  // A parser over the contents of the group that `peek` returns, for looking
+  // into it before deciding how to parse it.
+  Parser inside_group() const;
+
+  // Copies the group that `peek` returns: rebuilt, its contents as they stand.
+  void copy_group_unparsed(TokenStream& out);
+  // Copies the whole tree that `peek` returns, a group exactly as it stands.
+  void copy_tree(TokenStream& out);
+
+  // Runs `body` one nesting level deeper, refusing to go past kMaxNesting.
+  template <typename Body>
+  [[nodiscard]] bool nested(Body&& body) {
+    if (depth_ >= kMaxNesting) return fail(next_span(), "nesting too deep");
+    ++depth_;
+    const bool ok = body();
+    --depth_;
+    return ok;
+  }
+
+  // Going back to an earlier position, to take an item as raw tokens after
+  // all.
+  Cursor position() const { return cursor_; }
+  void rewind(const Cursor& position) { cursor_ = position; }
+
+  // Errors. `fail` records an error (the first one wins) and returns false;
+  // `fail_expected` says what was expected and what was found, at the next
+  // token or at the end of the scope.
+  bool fail(Span span, std::string message);
+  bool fail_expected(std::string_view expected);
+  [[nodiscard]] bool expect_end();
+  // The whole stream must be one item: a token after it is an error.
+  [[nodiscard]] bool expect_item_end();
+  Span next_span() const;
+  std::string describe_next() const;
+  Error take_error() { return std::move(*error_); }
+
+ private:
+  Cursor cursor_;
+  std::optional<Error> error_;
+  int depth_ = 0;
+};
+
+}  // namespace velmora::parse

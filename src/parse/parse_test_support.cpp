@@ -1,0 +1,98 @@
+#include "parse/parse_test_support.h"
+
+#include <utility>
+
+namespace velmora::testing {
+
+namespace {
+
+std::string_view delimiter_text(Delimiter delimiter, bool open) {
+  switch (delimiter) {
+    case Delimiter::Parenthesis:
+      return open ? "(" : ")";
+    case Delimiter::Brace:
+      return open ? "{" : "}";
+    case Delimiter::Bracket:
+      return open ? "[" : "]";
+    case Delimiter::None:
+      break;
+  }
+  return open ? "«" : "»";
+}
+
+std::string token_text(const Token& token) {
+  switch (token.kind) {
+    case TokenKind::Ident:
+      return token.display_text();
+    case TokenKind::Punct:
+      return std::string(1, token.punct);
+    case TokenKind::Literal:
+      return token.text;
+    case TokenKind::GroupOpen:
+      return std::string(delimiter_text(token.delimiter, true));
+    case TokenKind::GroupClose:
+      return std::string(delimiter_text(token.delimiter, false));
+  }
+  return "";
+}
+
+bool rebuilt_from(const Token& actual, const Token& expected) {
+  const Span whole = expected.whole_span;
+  return actual.is_group_open() && expected.is_group_open() &&
+         actual.delimiter == expected.delimiter && actual.inner_size == expected.inner_size &&
+         actual.span == whole && actual.close_span == whole && actual.whole_span == whole;
+}
+
+// A closing entry carries the closing span, which a rebuilt group changes.
+bool same_close(const Token& actual, const Token& expected) {
+  return actual.is_group_close() && expected.is_group_close() &&
+         actual.delimiter == expected.delimiter;
+}
+
+}  // namespace
+
+Source lex_text(std::string_view text) {
+  Source source;
+  Result<TokenStream> lexed = lex(text, source.spans);
+  EXPECT_TRUE(lexed.ok()) << "the test input does not lex: " << text;
+  if (lexed.ok()) source.tokens = std::move(lexed.value());
+  return source;
+}
+
+std::string text_of(const TokenStream& tokens) {
+  std::string out;
+  for (const Token& token : tokens) {
+    if (!out.empty()) out += ' ';
+    out += token_text(token);
+  }
+  return out;
+}
+
+std::string position_of(Span span, const SpanTable& spans) {
+  if (span.is_call_site()) return "call";
+  if (!spans.has(span)) return "?";
+  const SourcePosition& start = spans.range(span).start;
+  return std::to_string(start.line) + ":" + std::to_string(start.column);
+}
+
+::testing::AssertionResult same_tokens_up_to_rebuilt_groups(const TokenStream& actual,
+                                                            const TokenStream& expected) {
+  for (size_t i = 0; i < actual.size() && i < expected.size(); ++i) {
+    if (same_token(actual[i], expected[i]) || rebuilt_from(actual[i], expected[i]) ||
+        same_close(actual[i], expected[i])) {
+      continue;
+    }
+    return ::testing::AssertionFailure()
+           << "token " << i << " differs: `" << token_text(actual[i]) << "` for `"
+           << token_text(expected[i]) << "`\n  actual:   " << text_of(actual)
+           << "\n  expected: " << text_of(expected);
+  }
+  if (actual.size() != expected.size()) {
+    return ::testing::AssertionFailure()
+           << actual.size() << " tokens for " << expected.size()
+           << "\n  actual:   " << text_of(actual) << "\n  expected: " << text_of(expected);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace velmora::testing

@@ -1,0 +1,36 @@
+// Helpers for the parser's and the entries' tests: lexing source text and
+// looking at token streams.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "lex/lexer.h"
+#include "tokens/token.h"
+
+namespace velmora::testing {
+
+// Lexed source together with the table of its spans.
+struct Source {
+  SpanTable spans;
+  TokenStream tokens;
+};
+
+// Lexes `text`; a lexing fault fails the test.
+Source lex_text(std::string_view text);
+
+// The tokens as text, one space between tokens: `struct S { a : u8 }`.
+std::string text_of(const TokenStream& tokens);
+
+// "line:column" of a span, "call" for the call site.
+std::string position_of(Span span, const SpanTable& spans);
+
+// Whether `actual` is `expected` token for token (kinds, texts, spacing,
+// spans), where a group may also come back rebuilt: all three of its spans
+// the input group's whole span.
+::testing::AssertionResult same_tokens_up_to_rebuilt_groups(const TokenStream& actual,
+                                                            const TokenStream& expected);
+
+}  // namespace velmora::testing

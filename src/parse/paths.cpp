@@ -1,0 +1,134 @@
+#include "parse/names.h"
+#include "parse/types.h"
+
+namespace velmora::parse {
+
+namespace {
+
+bool parse_segment_ident(Parser& p, TokenStream& out) {
+  const Token* token = p.peek();
+  if (token == nullptr || !token->is_ident() || is_reserved_word(*token)) {
+    return p.fail_expected("a path segment");
+  }
+  p.copy(out);
+  return true;
+}
+
+// `(A, B) -> C` after a segment such as `Fn`.
+bool parse_parenthesized_args(Parser& p, TokenStream& out) {
+  const bool inputs = p.rebuild_group(out, [&] {
+    while (!p.at_end()) {
+      if (!parse_type(p, out)) return false;
+      if (p.at_end()) break;
+      if (!p.eat_punct(',', out)) return p.fail_expected("`,` or `)`");
+    }
+    return true;
+  });
+  if (!inputs) return false;
+  if (!p.peek_arrow()) return true;
+  p.copy(out, 2);
+  return parse_type(p, out, Plus::Forbidden);
+}
+
+// What may follow a segment's identifier: `<...>`, `::<...>` or `(...)`.
+bool parse_segment_args(Parser& p, TokenStream& out) {
+  if (p.peek_punct('<')) return parse_generic_args(p, out);
+  if (p.peek_path_sep() && p.peek_punct('<', 2)) {
+    p.copy(out, 2);
+    return parse_generic_args(p, out);
+  }
+  if (p.peek_group(Delimiter::Parenthesis)) return parse_parenthesized_args(p, out);
+  return true;
+}
+
+// `<T>` or `<T as Trait>`, which must go on with `::`.
+bool parse_qualified_self(Parser& p, TokenStream& out) {
+  p.copy(out);  // `<`
+  if (!parse_type(p, out)) return false;
+  if (p.eat_ident("as", out) && !parse_path(p, out)) return false;
+  if (!p.expect_punct('>', out)) return false;
+  if (!p.peek_path_sep()) return p.fail_expected("`::` after the qualified path");
+  return true;
+}
+
+bool parse_generic_arg(Parser& p, TokenStream& out) {
+  if (p.peek_lifetime()) {
+    p.copy(out, 2);
+    return true;
+  }
+  if (peek_const_arg(p)) {
+    copy_const_arg(p, out);
+    return true;
+  }
+  TypeShape shape = TypeShape::Other;
+  if (!parse_type(p, out, Plus::Allowed, &shape)) return false;
+  if (shape != TypeShape::SingleSegmentPath) return true;
+  if (p.peek_punct('=')) {
+    p.copy(out);
+    return parse_type(p, out);
+  }
+  if (p.peek_single_colon()) {
+    p.copy(out);
+    return parse_bounds(p, out);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parse_path(Parser& p, TokenStream& out, TypeShape* shape) {
+  bool plain = true;
+  if (p.peek_punct('<')) {
+    if (!parse_qualified_self(p, out)) return false;
+    plain = false;
+  }
+  if (p.peek_path_sep()) {
+    p.copy(out, 2);
+    plain = false;
+  }
+  size_t segments = 0;
+  while (true) {
+    if (!parse_segment_ident(p, out) || !parse_segment_args(p, out)) return false;
+    ++segments;
+    if (!p.peek_path_sep()) break;
+    p.copy(out, 2);
+  }
+  if (shape != nullptr) {
+    *shape = plain && segments == 1 ? TypeShape::SingleSegmentPath : TypeShape::Path;
+  }
+  return true;
+}
+
+bool parse_simple_path(Parser& p, TokenStream& out) {
+  if (p.peek_path_sep()) p.copy(out, 2);
+  if (!p.expect_any_ident(out)) return false;
+  while (p.peek_path_sep()) {
+    p.copy(out, 2);
+    if (!p.expect_any_ident(out)) return false;
+  }
+  return true;
+}
+
+bool parse_generic_args(Parser& p, TokenStream& out) {
+  p.copy(out);  // `<`
+  while (!p.eat_punct('>', out)) {
+    if (!parse_generic_arg(p, out)) return false;
+    if (!p.eat_punct(',', out) && !p.peek_punct('>')) return p.fail_expected("`,` or `>`");
+  }
+  return true;
+}
+
+bool peek_const_arg(const Parser& p) {
+  const Token* token = p.peek();
+  if (token == nullptr) return false;
+  return token->is_literal() || token->is_group_open(Delimiter::Brace) || token->is_ident("true") ||
+         token->is_ident("false") ||
+         (token->is_punct('-') && p.peek(1) != nullptr && p.peek(1)->is_literal());
+}
+
+void copy_const_arg(Parser& p, TokenStream& out) {
+  if (p.peek_punct('-')) p.copy(out);
+  p.copy_tree(out);
+}
+
+}  // namespace velmora::parse

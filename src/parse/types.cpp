@@ -1,0 +1,177 @@
+#include "parse/types.h"
+
+#include "parse/attributes.h"
+#include "parse/names.h"
+
+namespace velmora::parse {
+
+namespace {
+
+bool parse_type_inner(Parser& p, TokenStream& out, Plus plus, TypeShape& shape);
+
+// `()`, `(T)` and tuples; a trailing comma is kept as written.
+bool parse_paren_type(Parser& p, TokenStream& out) {
+  return p.rebuild_group(out, [&] {
+    while (!p.at_end()) {
+      if (!parse_type(p, out)) return false;
+      if (p.at_end()) break;
+      if (!p.eat_punct(',', out)) return p.fail_expected("`,` or `)`");
+    }
+    return true;
+  });
+}
+
+// `[T]` and `[T; N]`, the length kept as written.
+bool parse_slice_or_array(Parser& p, TokenStream& out) {
+  return p.rebuild_group(out, [&] {
+    if (!parse_type(p, out)) return false;
+    if (p.at_end()) return true;
+    if (!p.eat_punct(';', out)) return p.fail_expected("`;` or `]`");
+    if (p.at_end()) return p.fail_expected("an array length");
+    p.copy_trees_until(out, [] { return false; });
+    return true;
+  });
+}
+
+bool parse_pointer(Parser& p, TokenStream& out) {
+  p.copy(out);  // `*`
+  if (!p.eat_ident("const", out) && !p.eat_ident("mut", out)) {
+    return p.fail_expected("`const` or `mut`");
+  }
+  return parse_type(p, out, Plus::Forbidden);
+}
+
+bool parse_reference(Parser& p, TokenStream& out) {
+  p.copy(out);  // `&`
+  if (p.peek_lifetime()) p.copy(out, 2);
+  p.eat_ident("mut", out);
+  return parse_type(p, out, Plus::Forbidden);
+}
+
+// One parameter of a `fn` pointer: attributes, an optional name, and a type
+// or the C variadic `...`.
+bool parse_bare_fn_param(Parser& p, TokenStream& out) {
+  std::vector<ast::Attribute> attrs;
+  if (!parse_outer_attributes(p, attrs)) return false;
+  for (const ast::Attribute& attr : attrs)
+    out.append(attr.tokens);
+  if (p.peek_any_ident() && p.peek_single_colon(1)) p.copy(out, 2);
+  if (p.peek_ellipsis()) {
+    p.copy(out, 3);
+    return true;
+  }
+  return parse_type(p, out);
+}
+
+bool begins_bare_fn(const Parser& p) {
+  return p.peek_ident("fn") || p.peek_ident("unsafe") || p.peek_ident("extern");
+}
+
+// `unsafe extern "C" fn(A, B) -> R`, after any `for<...>`.
+bool parse_bare_fn(Parser& p, TokenStream& out) {
+  p.eat_ident("unsafe", out);
+  if (p.eat_ident("extern", out) && p.peek() != nullptr && p.peek()->is_literal()) p.copy(out);
+  if (!p.expect_ident("fn", out)) return false;
+  if (!p.peek_group(Delimiter::Parenthesis)) return p.fail_expected("`(`");
+  const bool params = p.rebuild_group(out, [&] {
+    while (!p.at_end()) {
+      if (!parse_bare_fn_param(p, out)) return false;
+      if (p.at_end()) break;
+      if (!p.eat_punct(',', out)) return p.fail_expected("`,` or `)`");
+    }
+    return true;
+  });
+  if (!params) return false;
+  if (!p.peek_arrow()) return true;
+  p.copy(out, 2);
+  return parse_type(p, out, Plus::Forbidden);
+}
+
+// A trait object written without `dyn` goes on with `+ Bound` where allowed.
+bool parse_trailing_bounds(Parser& p, TokenStream& out, Plus plus, TypeShape& shape) {
+  if (plus == Plus::Forbidden || !p.peek_punct('+')) return true;
+  shape = TypeShape::Other;
+  p.copy(out);
+  return !can_begin_bound(p) || parse_bounds(p, out);
+}
+
+// `for<'a>` begins a `fn` pointer or a trait object written without `dyn`.
+bool parse_higher_ranked(Parser& p, TokenStream& out, Plus plus, TypeShape& shape) {
+  if (!parse_bound_lifetimes(p, out)) return false;
+  if (begins_bare_fn(p)) return parse_bare_fn(p, out);
+  return parse_path(p, out) && parse_trailing_bounds(p, out, plus, shape);
+}
+
+// `impl Bounds` and `dyn Bounds`.
+bool parse_trait_type(Parser& p, TokenStream& out, Plus plus) {
+  p.copy(out);
+  return parse_bounds(p, out, plus);
+}
+
+// A path type, a macro type `m!(...)`, or a trait object without `dyn`.
+bool parse_path_type(Parser& p, TokenStream& out, Plus plus, TypeShape& shape) {
+  if (!parse_path(p, out, &shape)) return false;
+  if (p.peek_punct('!') && shape != TypeShape::Other && p.peek(1) != nullptr &&
+      p.peek(1)->is_group_open()) {
+    shape = TypeShape::Other;
+    p.copy(out);
+    p.copy_group_unparsed(out);
+    return true;
+  }
+  return parse_trailing_bounds(p, out, plus, shape);
+}
+
+// A macro fragment such as `$t:ty` reaches the parser as an invisible group
+// holding one type; it is kept as that group. When a path goes on after the
+// group (`$p::X`, `$p<T>`), the group is only part of a type and is seen
+// through instead.
+bool is_invisible_type_group(const Parser& p) {
+  const Token* tree = p.peek_tree();
+  if (tree == nullptr || !tree->is_group_open(Delimiter::None)) return false;
+  const Token* after = p.peek_tree(1);
+  return after == nullptr || !(after->is_punct(':') || after->is_punct('<'));
+}
+
+bool parse_invisible_type_group(Parser& p, TokenStream& out) {
+  return p.rebuild_group(
+      out, [&] { return parse_type(p, out); }, Parser::View::Tree);
+}
+
+bool parse_type_inner(Parser& p, TokenStream& out, Plus plus, TypeShape& shape) {
+  if (is_invisible_type_group(p)) return parse_invisible_type_group(p, out);
+  const Token* token = p.peek();
+  if (token == nullptr) return p.fail_expected("a type");
+  if (token->is_group_open(Delimiter::Parenthesis)) return parse_paren_type(p, out);
+  if (token->is_group_open(Delimiter::Bracket)) return parse_slice_or_array(p, out);
+  if (token->is_punct('!')) {
+    p.copy(out);
+    return true;
+  }
+  if (token->is_punct('*')) return parse_pointer(p, out);
+  if (token->is_punct('&')) return parse_reference(p, out);
+  if (token->is_ident("_")) {
+    p.copy(out);
+    return true;
+  }
+  if (begins_bare_fn(p)) return parse_bare_fn(p, out);
+  if (token->is_ident("for")) return parse_higher_ranked(p, out, plus, shape);
+  if (token->is_ident("impl") || (token->is_ident("dyn") && !p.peek_path_sep(1))) {
+    return parse_trait_type(p, out, plus);
+  }
+  const bool begins_path =
+      token->is_punct('<') || p.peek_path_sep() ||
+      (token->is_ident() && (!is_reserved_word(*token) || token->is_ident("dyn")));
+  if (begins_path) return parse_path_type(p, out, plus, shape);
+  return p.fail_expected("a type");
+}
+
+}  // namespace
+
+bool parse_type(Parser& p, TokenStream& out, Plus plus, TypeShape* shape) {
+  TypeShape parsed = TypeShape::Other;
+  const bool ok = p.nested([&] { return parse_type_inner(p, out, plus, parsed); });
+  if (shape != nullptr) *shape = parsed;
+  return ok;
+}
+
+}  // namespace velmora::parse

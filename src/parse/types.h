@@ -1,0 +1,50 @@
+// Rust types, paths, generic arguments and bounds, each written to `out` as
+// its re-emission. The end of a type is found by the grammar: `fn(u8) ->
+// Vec<u8>` and `impl Fn(A) -> B + Send` are one type each.
+#pragma once
+
+#include "parse/parse_state.h"
+#include "tokens/token.h"
+
+namespace velmora::parse {
+
+// Whether a type may go on with `+ Bound`: not after `&` or `*`, and not as
+// the return type of a `fn` pointer or of `Fn(A) -> B`, where a `+` belongs
+// to the enclosing bounds.
+enum class Plus { Allowed, Forbidden };
+
+// What a parsed type turned out to be, for the few places that care: a
+// generic argument `Item = T` starts as a one-segment path, and an impl's
+// trait must be a path.
+enum class TypeShape { Other, Path, SingleSegmentPath };
+
+[[nodiscard]] bool parse_type(Parser& p, TokenStream& out, Plus plus = Plus::Allowed,
+                              TypeShape* shape = nullptr);
+
+// A path in a type or a bound: `<T as Tr>::X`, `::a::b`, segments with
+// generic arguments (`Vec<u8>`, `Vec::<u8>`) or parenthesized ones
+// (`Fn(A) -> B`).
+[[nodiscard]] bool parse_path(Parser& p, TokenStream& out, TypeShape* shape = nullptr);
+
+// A path of identifiers only (`a::b`, `::a`), as in attributes, `pub(in
+// path)` and macro invocations.
+[[nodiscard]] bool parse_simple_path(Parser& p, TokenStream& out);
+
+// `<` arguments `>`: lifetimes, types, const arguments, `Item = T` and
+// `Item: Bound`.
+[[nodiscard]] bool parse_generic_args(Parser& p, TokenStream& out);
+
+// A const argument that is not a path: a literal, a negated literal, a block
+// or `true`/`false`.
+bool peek_const_arg(const Parser& p);
+void copy_const_arg(Parser& p, TokenStream& out);
+
+// Bounds joined by `+` (a trailing `+` allowed); with Plus::Forbidden one
+// bound only. At least one bound must be there.
+[[nodiscard]] bool parse_bounds(Parser& p, TokenStream& out, Plus plus = Plus::Allowed);
+bool can_begin_bound(const Parser& p);
+
+// `for<'a, 'b>`.
+[[nodiscard]] bool parse_bound_lifetimes(Parser& p, TokenStream& out);
+
+}  // namespace velmora::parse
