@@ -83,8 +83,7 @@ TokenStream symbol_of(const TokenStream& case_name) {
 // one field) at `position`.
 void add_variant(ArmLists& arms, const TokenStream& type, const ast::Variant& variant,
                  size_t position) {
-  TokenStream name;
-  name.push(variant.ident);
+  const TokenStream name = single_token_fragment(variant.ident);
   TokenStream index;
   append_unsuffixed_integer(index, position);
   TokenStream& case_name = arms.case_names.emplace_back();
@@ -191,8 +190,7 @@ TokenStream scrutinee_deref(const std::vector<ast::Variant>& variants) {
 }  // namespace
 
 TokenStream derive_type_enum(const Token& ident, const std::vector<ast::Variant>& variants) {
-  TokenStream type;
-  type.push(ident);
+  const TokenStream type = single_token_fragment(ident);
   ArmLists arms;
   std::vector<Error> errors;
   for (size_t i = 0; i < variants.size(); ++i) {

@@ -20,10 +20,7 @@ struct FieldName {
 };
 
 FieldName named_field(const ast::Field& field) {
-  FieldName out;
-  out.member.push(*field.ident);
-  out.name = field.ident->display_text();
-  return out;
+  return FieldName{single_token_fragment(*field.ident), field.ident->display_text()};
 }
 
 // A positional field is named by its position. An integer literal serves in
@@ -45,7 +42,8 @@ struct FieldList {
 
 // Named fields go in the byte order of their names (raw ones with their
 // "r#"), which fixes the map's key order whatever the declaration order;
-// positional fields keep theirs.
+// positional fields keep theirs. std::string compares bytes as unsigned, so
+// a non-ASCII name sorts after every ASCII one.
 std::vector<FieldName> field_names(const ast::Fields& fields) {
   std::vector<FieldName> names;
   names.reserve(fields.fields.size());
@@ -142,8 +140,7 @@ void append_into_val(TokenStream& out, const TokenStream& type, const TokenStrea
 }  // namespace
 
 TokenStream derive_type_struct(const Token& ident, const ast::Fields& fields) {
-  TokenStream type;
-  type.push(ident);
+  const TokenStream type = single_token_fragment(ident);
   TokenStream count;
   append_unsuffixed_integer(count, fields.fields.size());
   const FieldList list = field_list(fields);

@@ -185,6 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
         FieldListCase{
             "struct S { b: u8, B: u8, _c: u8, a1: u8, a_: u8, a: u8 }",
             {{"$B", "B"}, {"$_c", "_c"}, {"$a", "a"}, {"$a1", "a1"}, {"$a_", "a_"}, {"$b", "b"}}},
+        // Bytes compare unsigned: UTF-8 sorts after ASCII.
+        FieldListCase{
+            "struct S { \u00e9t\u00e9: u8, zeta: u8, \u00e9: u8 }",
+            {{"$zeta", "zeta"}, {"$\u00e9", "\u00e9"}, {"$\u00e9t\u00e9", "\u00e9t\u00e9"}}},
         // A raw identifier sorts, and is keyed, by its printed text.
         FieldListCase{"struct S { ra: u8, r#type: u8 }", {{"$r#type", "r#type"}, {"$ra", "ra"}}},
         // Attributes, visibility, types and generics play no part.
