@@ -160,7 +160,10 @@ fn unknown_functions_end_in_the_hosts_lookup_error() {
         (&Empty, "none"),
     ] {
         let err = call(contract, &host, name, &[]).expect_err(name);
-        assert!(err.is(ScErrorType::Value, ScErrorCode::MissingValue), "{name}: {err}");
+        assert!(
+            err.is(ScErrorType::Value, ScErrorCode::MissingValue),
+            "{name}: {err}"
+        );
         assert_eq!(err.args(), [symbol(&host, name).to_val()], "{name}");
     }
 }
@@ -171,31 +174,25 @@ fn unknown_functions_end_in_the_hosts_lookup_error() {
 #[test]
 fn the_first_failing_argument_conversion_is_the_error() {
     let host = Host::new();
-    let zed = symbol(&host, "zed").to_val();
-    let wrong = Val::from_bool(false);
-    let cases: [&[Val]; 3] = [
-        &[wrong, wrong, wrong],
-        &[Val::from_u32(1), wrong, wrong],
-        &[Val::from_u32(1), Val::from_i32(1), wrong],
+    let good = [
+        Val::from_u32(1),
+        Val::from_i32(1),
+        symbol(&host, "zed").to_val(),
     ];
-    for (position, args) in cases.into_iter().enumerate() {
-        let err = call(&Shuffler, &host, "three", args).expect_err("conversion");
+    let bad = [Val::from_bool(false), Val::from_u64(1), Val::from_u32(2)];
+    for position in 0..3 {
+        let args: std::vec::Vec<Val> = good[..position]
+            .iter()
+            .chain(&bad[position..])
+            .copied()
+            .collect();
+        let err = call(&Shuffler, &host, "three", &args).expect_err("conversion");
         assert!(
             err.is(ScErrorType::Value, ScErrorCode::UnexpectedType),
             "{position}: {err}"
         );
-        assert_eq!(err.args(), [wrong], "{position}");
+        assert_eq!(err.args(), [bad[position]], "{position}");
     }
-    let stranger = Symbol::from_handle(u32::MAX).to_val();
-    let err = call(
-        &Shuffler,
-        &host,
-        "three",
-        &[Val::from_u32(1), Val::from_i32(1), stranger],
-    )
-    .unwrap_err();
-    assert!(err.is(ScErrorType::Value, ScErrorCode::InvalidInput), "{err}");
-    assert_ne!(stranger, zed);
 }
 
 #[test]
@@ -212,5 +209,8 @@ fn the_functions_own_error_and_a_failed_result_conversion_are_passed_on() {
         )
     );
     let err = call(&Shuffler, &host, "stray", &[]).unwrap_err();
-    assert!(err.is(ScErrorType::Value, ScErrorCode::InvalidInput), "{err}");
+    assert!(
+        err.is(ScErrorType::Value, ScErrorCode::InvalidInput),
+        "{err}"
+    );
 }

@@ -2,5 +2,6 @@
 //! area; add a `mod` line here for a new one.
 
 mod enum_types;
+mod function_set;
 mod host_objects;
 mod struct_types;
