@@ -8,7 +8,10 @@ pub enum Event {
     Idle,
     Paused(u64),
     /// Named fields count the same way.
-    Moved { from: u32, to: u32 },
+    Moved {
+        from: u32,
+        to: u32,
+    },
     #[allow(dead_code)]
     Resized(u32, u32, u32),
 }
