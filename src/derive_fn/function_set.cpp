@@ -79,8 +79,7 @@ TokenStream method_arm(const ast::ImplItemFn& method, size_t index, std::vector<
   append_usize_integer(index_literal, index);
   TokenStream count_literal;
   append_usize_integer(count_literal, params.idents.size());
-  TokenStream name;
-  name.push(method.sig.ident);
+  const TokenStream name = single_token_fragment(method.sig.ident);
   TokenStream out;
   kArm.expand(out,
               {index_literal, count_literal, name, params.idents, params.types, params.positions});
