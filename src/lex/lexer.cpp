@@ -125,12 +125,8 @@ class Lexer {
     }
     if (!doc) return std::nullopt;
     const bool block = raw.kind == RawKind::BlockComment;
-    std::string_view content =
+    const std::string_view content =
         text.substr(kDocMarkerLength, text.size() - kDocMarkerLength - (block ? 2 : 0));
-    // The CR of a line's CR LF ending is no part of the comment.
-    if (!block && !content.empty() && content.back() == '\r' && cursor_.peek() == '\n') {
-      content.remove_suffix(1);
-    }
     if (const size_t cr = lexing::find_bare_cr(content); cr != std::string_view::npos) {
       const size_t offset = kDocMarkerLength + cr;
       return error_at(range_within_token(offset, offset + 1), "bare CR not allowed in doc-comment");

@@ -41,8 +41,6 @@ std::optional<LiteralFault> check_raw_delimiters(const RawToken& token, std::str
                           "found invalid character; only `#` is allowed in raw string "
                           "delimitation: " +
                               quote_char(token.bad_char)};
-    case RawStringFault::NoTerminator:
-      return LiteralFault{0, text.size(), unterminated_message(token.literal_kind)};
     case RawStringFault::TooManyHashes:
       return LiteralFault{0, text.size(),
                           "too many `#` symbols: raw strings may be delimited by up to 255 `#` "
@@ -144,7 +142,7 @@ class ContentChecker {
       }
     }
     if (rules_.single_quoted && units == 0) {
-      return LiteralFault{0, body_.size(), "empty character literal"};
+      return LiteralFault{pos_, pos_, "empty character literal"};
     }
     return std::nullopt;
   }
@@ -155,12 +153,17 @@ class ContentChecker {
     if (pos_ >= end_) return kEndOfInput;
     if (body_[pos_] == '\r' && pos_ + 1 < end_ && body_[pos_ + 1] == '\n') ++pos_;
     const unicode::DecodedScalar scalar = unicode::decode_utf8(body_.substr(0, end_), pos_);
+    last_ = pos_;
     pos_ += scalar.length;
     return scalar.value;
   }
 
   LiteralFault fault_since(size_t begin, std::string message) const {
     return LiteralFault{begin, pos_, std::move(message)};
+  }
+  // A fault that rustc places at the offending character alone.
+  LiteralFault fault_at_last(std::string message) const {
+    return LiteralFault{last_, pos_, std::move(message)};
   }
 
   std::optional<LiteralFault> next_unit(bool& produced) {
@@ -219,8 +222,8 @@ class ContentChecker {
       default:
         break;
     }
-    return fault_since(start, std::string("unknown ") + (rules_.bytes ? "byte" : "character") +
-                                  " escape: `" + quote_char(c) + "`");
+    return fault_at_last(std::string("unknown ") + (rules_.bytes ? "byte" : "character") +
+                         " escape: `" + quote_char(c) + "`");
   }
 
   // `\` at the end of a line skips the line break and the indentation after it.
@@ -237,8 +240,8 @@ class ContentChecker {
       const char32_t c = take();
       if (c == kEndOfInput) return fault_since(start, "numeric character escape is too short");
       if (!is_ascii_hex_digit(c)) {
-        return fault_since(
-            start, "invalid character in numeric character escape: `" + quote_char(c) + "`");
+        return fault_at_last("invalid character in numeric character escape: `" + quote_char(c) +
+                             "`");
       }
       value = value * 16 + hex_value(c);
     }
@@ -257,7 +260,7 @@ class ContentChecker {
     if (take() != '{') return fault_since(start, "incorrect unicode escape sequence");
     char32_t c = take();
     if (c == kEndOfInput) return fault_since(start, "unterminated unicode escape");
-    if (c == '_') return fault_since(start, "invalid start of unicode escape: `_`");
+    if (c == '_') return fault_at_last("invalid start of unicode escape: `_`");
     if (c == '}') return fault_since(start, "empty unicode escape");
     size_t digits = 0;
     uint32_t value = 0;
@@ -265,7 +268,7 @@ class ContentChecker {
       if (c == kEndOfInput) return fault_since(start, "unterminated unicode escape");
       if (c == '_') continue;
       if (!is_ascii_hex_digit(c)) {
-        return fault_since(start, "invalid character in unicode escape: `" + quote_char(c) + "`");
+        return fault_at_last("invalid character in unicode escape: `" + quote_char(c) + "`");
       }
       if (++digits <= 6) value = value * 16 + hex_value(c);
     }
@@ -281,13 +284,16 @@ class ContentChecker {
   std::string_view body_;
   size_t pos_ = 0;
   size_t end_ = 0;
+  size_t last_ = 0;  // where the last scalar taken starts
 };
 
 }  // namespace
 
 std::optional<LiteralFault> check_literal(const RawToken& token, std::string_view text) {
   if (!token.terminated) {
-    return LiteralFault{0, text.size(), unterminated_message(token.literal_kind)};
+    // rustc places the fault of a quoted literal at its opening quote.
+    const size_t quote = is_raw(token.literal_kind) ? 0 : prefix_length(token.literal_kind);
+    return LiteralFault{quote, text.size(), unterminated_message(token.literal_kind)};
   }
   if (std::optional<LiteralFault> fault = check_raw_delimiters(token, text)) return fault;
   const std::string_view body = text.substr(0, token.suffix_start);

@@ -94,7 +94,9 @@ class Scanner {
     } else if (first() == '/' && second() != '/') {
       token.doc_style = DocStyle::Outer;
     }
-    cursor_.eat_while([](char32_t c) { return c != '\n'; });
+    // A line's CR LF ending is no part of the comment (rustc reads it as LF).
+    while (!cursor_.at_end() && first() != '\n' && !(first() == '\r' && second() == '\n'))
+      bump();
     return token;
   }
 
@@ -218,7 +220,6 @@ class Scanner {
     for (;;) {
       cursor_.eat_while([](char32_t c) { return c != '"'; });
       if (cursor_.at_end()) {
-        token.raw_fault = RawStringFault::NoTerminator;
         token.terminated = false;
         return token;
       }

@@ -30,7 +30,7 @@ enum class RawKind : uint8_t {
 
 enum class DocStyle : uint8_t { None, Outer, Inner };
 
-enum class RawStringFault : uint8_t { None, InvalidStarter, NoTerminator, TooManyHashes };
+enum class RawStringFault : uint8_t { None, InvalidStarter, TooManyHashes };
 
 struct RawToken {
   RawKind kind = RawKind::Unknown;
