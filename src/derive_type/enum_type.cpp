@@ -2,7 +2,9 @@
 // value of its one field, if it has one. Each accepted variant contributes its
 // case name and one arm to each of the four matches; a variant with more
 // fields has no such form and is reported instead.
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,8 +27,9 @@ struct ArmLists {
   std::vector<TokenStream> compare;
 };
 
-// The four arms of one column of the arm table. Every template takes the
-// slots Type, Variant, Index, Sym and Empty.
+// The four arms of one column of the arm table, all over the same slots.
+const std::initializer_list<std::string_view> kArmSlots = {"Type", "Variant", "Index", "Sym",
+                                                           "Empty"};
 struct ArmTemplates {
   Template decode;
   Template encode;
@@ -38,27 +41,24 @@ struct ArmTemplates {
 // `C {}`, nothing for `C`), so that patterns and constructors fit the variant.
 const ArmTemplates& no_field_arms() {
   static const ArmTemplates kArms{
-      Template("#Index => Ok(Self::#Variant #Empty)", {"Type", "Variant", "Index", "Sym", "Empty"}),
-      Template("#Type::#Variant #Empty => { Ok((#Sym?,).try_into_val(env)?) }",
-               {"Type", "Variant", "Index", "Sym", "Empty"}),
-      Template("#Type::#Variant #Empty => #Sym", {"Type", "Variant", "Index", "Sym", "Empty"}),
+      Template("#Index => Ok(Self::#Variant #Empty)", kArmSlots),
+      Template("#Type::#Variant #Empty => { Ok((#Sym?,).try_into_val(env)?) }", kArmSlots),
+      Template("#Type::#Variant #Empty => #Sym", kArmSlots),
       Template("(#Type::#Variant #Empty, #Type::#Variant #Empty) => Ok(core::cmp::Ordering::Equal)",
-               {"Type", "Variant", "Index", "Sym", "Empty"}),
+               kArmSlots),
   };
   return kArms;
 }
 
 const ArmTemplates& one_field_arms() {
   static const ArmTemplates kArms{
-      Template("#Index => Ok(Self::#Variant(vec.get(1)?))",
-               {"Type", "Variant", "Index", "Sym", "Empty"}),
+      Template("#Index => Ok(Self::#Variant(vec.get(1)?))", kArmSlots),
       Template("#Type::#Variant(x) => {"
                "    Ok((#Sym?, crate::Val::try_from_val(env, x)?).try_into_val(env)?)"
                "}",
-               {"Type", "Variant", "Index", "Sym", "Empty"}),
-      Template("#Type::#Variant(_) => #Sym", {"Type", "Variant", "Index", "Sym", "Empty"}),
-      Template("(#Type::#Variant(a), #Type::#Variant(b)) => self.compare(a, b)",
-               {"Type", "Variant", "Index", "Sym", "Empty"}),
+               kArmSlots),
+      Template("#Type::#Variant(_) => #Sym", kArmSlots),
+      Template("(#Type::#Variant(a), #Type::#Variant(b)) => self.compare(a, b)", kArmSlots),
   };
   return kArms;
 }
