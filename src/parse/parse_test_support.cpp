@@ -59,6 +59,34 @@ Source lex_text(std::string_view text) {
   return source;
 }
 
+Source lex_with_invisible_groups(std::string_view text) {
+  Source lexed = lex_text(text);
+  const TokenStream& input = lexed.tokens;
+  Source out;
+  out.spans = std::move(lexed.spans);
+  std::vector<size_t> open_groups;  // indices in the output
+  for (size_t i = 0; i < input.size(); ++i) {
+    const Token& token = input[i];
+    const bool marker = token.is_punct('$') && i + 1 < input.size() &&
+                        input[i + 1].is_group_open(Delimiter::Parenthesis);
+    if (marker) continue;
+    if (token.is_group_open()) {
+      const bool invisible = i > 0 && input[i - 1].is_punct('$');
+      open_groups.push_back(
+          out.tokens.open_group(invisible ? Delimiter::None : token.delimiter, token.span));
+      out.tokens[open_groups.back()].close_span = token.close_span;
+      out.tokens[open_groups.back()].whole_span = token.whole_span;
+    } else if (token.is_group_close()) {
+      const Token& open = out.tokens[open_groups.back()];
+      out.tokens.close_group(open_groups.back(), open.close_span, open.whole_span);
+      open_groups.pop_back();
+    } else {
+      out.tokens.push(token);
+    }
+  }
+  return out;
+}
+
 std::string text_of(const TokenStream& tokens) {
   std::string out;
   for (const Token& token : tokens) {

@@ -21,7 +21,12 @@ struct Source {
 // Lexes `text`; a lexing fault fails the test.
 Source lex_text(std::string_view text);
 
-// The tokens as text, one space between tokens: `struct S { a : u8 }`.
+// Lexes `text` with every `$( ... )` turned into an invisible group holding
+// `...`, as the compiler hands over declarative-macro fragments.
+Source lex_with_invisible_groups(std::string_view text);
+
+// The tokens as text, one space between tokens: `struct S { a : u8 }`;
+// invisible groups show as `«` and `»`.
 std::string text_of(const TokenStream& tokens);
 
 // "line:column" of a span, "call" for the call site.

@@ -1,0 +1,100 @@
+// The three macros: parse the item, hand it to its generator, compose the
+// output. Whatever goes wrong inside ends here as a failed expansion; no
+// exception leaves an entry.
+#include "lib/entries.h"
+
+#include <exception>
+#include <utility>
+
+#include "derive_fn/function_set.h"
+#include "derive_type/derive_type.h"
+#include "parse/parser.h"
+#include "tokens/error.h"
+#include "tokens/quote.h"
+
+namespace velmora {
+
+namespace {
+
+template <typename Body>
+Expansion guarded(Body body) {
+  try {
+    return Expansion{false, body(), {}};
+  } catch (const ExpansionFailure& failure) {
+    return Expansion{true, {}, failure.message};
+  } catch (const std::exception& failure) {
+    return Expansion{true, {}, failure.what()};
+  } catch (...) {
+    return Expansion{true, {}, "the expansion failed"};
+  }
+}
+
+TokenStream report(const Error& error) {
+  TokenStream out;
+  error.render(out);
+  return out;
+}
+
+void append_derive_attribute(TokenStream& out) {
+  static const Template kDerive("#[derive(velmora_builtin_sdk_macros::ContractType)]", {});
+  kDerive.expand(out, {});
+}
+
+TokenStream derive_output(const ast::DeriveInput& item) {
+  switch (item.kind) {
+    case ast::DataKind::Struct:
+      return derive_type_struct(item.ident, item.fields);
+    case ast::DataKind::Enum:
+      return derive_type_enum(item.ident, item.variants);
+    case ast::DataKind::Union:
+      break;
+  }
+  return report(Error::at(item.keyword.span, "unions are unsupported as contract types"));
+}
+
+}  // namespace
+
+Expansion contracttype(TokenStream /*attr*/, TokenStream item, const ExpansionHost& /*host*/) {
+  return guarded([&] {
+    Result<ast::DeriveInput> parsed = parse_derive_input(item);
+    if (!parsed.ok()) return report(parsed.error());
+    TokenStream out;
+    append_derive_attribute(out);
+    ast::emit(parsed.value(), out);
+    return out;
+  });
+}
+
+Expansion derive_contract_type(TokenStream input, const ExpansionHost& /*host*/) {
+  return guarded([&] {
+    Result<ast::DeriveInput> parsed = parse_derive_input(input);
+    if (!parsed.ok()) return report(parsed.error());
+    return derive_output(parsed.value());
+  });
+}
+
+Expansion contractimpl(TokenStream /*attr*/, TokenStream item, const ExpansionHost& /*host*/) {
+  return guarded([&] {
+    Result<ast::ItemImpl> parsed = parse_item_impl(item);
+    if (!parsed.ok()) return report(parsed.error());
+    const ast::ItemImpl& block = parsed.value();
+    TokenStream out;
+    ast::emit(block, out);
+    out.append(derive_contract_function_set(block.self_ty, get_methods(block)));
+    return out;
+  });
+}
+
+Expansion expand(MacroKind kind, TokenStream attr, TokenStream item, const ExpansionHost& host) {
+  switch (kind) {
+    case MacroKind::ContractType:
+      return contracttype(std::move(attr), std::move(item), host);
+    case MacroKind::DeriveContractType:
+      return derive_contract_type(std::move(item), host);
+    case MacroKind::ContractImpl:
+      return contractimpl(std::move(attr), std::move(item), host);
+  }
+  return Expansion{true, {}, "unknown macro kind"};
+}
+
+}  // namespace velmora

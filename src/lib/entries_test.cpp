@@ -1,0 +1,194 @@
+// The three entries: what each one returns for an item it takes, for one it
+// refuses, and that the attribute arguments never matter.
+#include "lib/entries.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "derive_fn/function_set.h"
+#include "derive_type/derive_type.h"
+#include "parse/parse_test_support.h"
+#include "parse/parser.h"
+#include "tokens/error.h"
+
+namespace velmora::testing {
+namespace {
+
+constexpr const char* kDeriveAttribute =
+    "# [ derive ( velmora_builtin_sdk_macros : : ContractType ) ]";
+constexpr size_t kDeriveAttributeSize = 10;
+
+TokenStream lexed(std::string_view text) {
+  return lex_text(text).tokens;
+}
+
+Expansion run(MacroKind kind, const Source& source, std::string_view attr = "") {
+  return expand(kind, lexed(attr), source.tokens.clone(), ExpansionHost{});
+}
+
+TokenStream only_report(const Error& error) {
+  TokenStream out;
+  error.render(out);
+  return out;
+}
+
+template <typename Item>
+TokenStream reemitted(const Result<Item>& parsed) {
+  TokenStream out;
+  ast::emit(parsed.value(), out);
+  return out;
+}
+
+TokenStream tail(const TokenStream& tokens, size_t from) {
+  TokenStream out;
+  out.append_range(tokens, from, tokens.size());
+  return out;
+}
+
+TEST(ContractType, PutsTheDeriveAttributeInFrontOfTheItem) {
+  const Source source = lex_text("pub struct S { a: u32 }");
+  const Expansion out = run(MacroKind::ContractType, source);
+  ASSERT_FALSE(out.failed) << out.failure_message;
+  EXPECT_EQ(text_of(out.tokens), std::string(kDeriveAttribute) + " pub struct S { a : u32 }");
+  // Every token of the attribute is the call site's, spaced as emitted.
+  for (size_t i = 0; i < kDeriveAttributeSize; ++i) {
+    const Token& token = out.tokens[i];
+    EXPECT_TRUE(token.span.is_call_site()) << i;
+    if (token.is_group_open()) {
+      EXPECT_TRUE(token.close_span.is_call_site() && token.whole_span.is_call_site()) << i;
+    }
+    if (token.is_punct()) {
+      const bool first_colon = token.is_punct(':') && out.tokens[i + 1].is_punct(':');
+      EXPECT_EQ(token.spacing, first_colon ? Spacing::Joint : Spacing::Alone) << i;
+    }
+  }
+  EXPECT_TRUE(
+      same_tokens_up_to_rebuilt_groups(tail(out.tokens, kDeriveAttributeSize), source.tokens));
+}
+
+TEST(ContractType, TheDeriveAttributeStandsBeforeTheItemsOwnAttributes) {
+  const Source source =
+      lex_text("/// First.\n#[derive(Clone, Debug)]\n/// Second.\n#[repr(u32)]\nenum E { A = 1 }");
+  const Expansion out = run(MacroKind::ContractType, source);
+  ASSERT_FALSE(out.failed) << out.failure_message;
+  EXPECT_EQ(text_of(out.tokens), std::string(kDeriveAttribute) +
+                                     " # [ doc = \" First.\" ] # [ derive ( Clone , Debug ) ] # [ "
+                                     "doc = \" Second.\" ] # [ repr ( u32 ) ] enum E { A = 1 }");
+  EXPECT_TRUE(
+      same_tokens_up_to_rebuilt_groups(tail(out.tokens, kDeriveAttributeSize), source.tokens));
+}
+
+TEST(ContractType, IgnoresItsArguments) {
+  const Source source = lex_text("struct S(u8);");
+  const Expansion plain = run(MacroKind::ContractType, source);
+  for (const char* attr : {"x", "1, 2, 3", "what = \"ever\" { [ ( ) ] }", "fn struct impl"}) {
+    const Expansion with_args = run(MacroKind::ContractType, source, attr);
+    EXPECT_FALSE(with_args.failed) << attr;
+    EXPECT_TRUE(with_args.tokens == plain.tokens) << attr;
+  }
+}
+
+TEST(ContractType, KeepsAUnionForTheDeriveToRefuse) {
+  const Source source = lex_text("union U { a: u32 }");
+  const Expansion out = run(MacroKind::ContractType, source);
+  EXPECT_EQ(text_of(out.tokens), std::string(kDeriveAttribute) + " union U { a : u32 }");
+}
+
+// The item is dropped: only the parser's report stands in its place.
+TEST(Entries, ReturnOnlyTheParsersReportForItemsTheyDoNotTake) {
+  struct Case {
+    MacroKind kind;
+    const char* input;
+  } cases[] = {
+      {MacroKind::ContractType, "fn f() {}"},
+      {MacroKind::ContractType, "mod m { struct S; }"},
+      {MacroKind::ContractType, "impl C { fn f(&self) {} }"},
+      {MacroKind::ContractType, "struct S { a: u32 } struct T;"},
+      {MacroKind::DeriveContractType, "trait T {}"},
+      {MacroKind::DeriveContractType, "struct S { a }"},
+      {MacroKind::ContractImpl, "struct S { a: u32 }"},
+      {MacroKind::ContractImpl, "union U { a: u32 }"},
+      {MacroKind::ContractImpl, "impl C { fn f(x) {} }"},
+  };
+  for (const Case& c : cases) {
+    const Source source = lex_text(c.input);
+    const Error error = c.kind == MacroKind::ContractImpl
+                            ? parse_item_impl(source.tokens).error()
+                            : parse_derive_input(source.tokens).error();
+    const Expansion out = run(c.kind, source, "args");
+    EXPECT_FALSE(out.failed) << c.input;
+    EXPECT_TRUE(out.tokens == only_report(error)) << c.input << "\n" << text_of(out.tokens);
+  }
+}
+
+TEST(DeriveContractType, HandsStructsAndEnumsToTheirGenerators) {
+  for (const char* input : {"pub struct S<T> where T: X { b: u32, a: T }", "struct T(u8, u16);",
+                            "struct U;", "/// Doc.\nenum E { A, B(u32), C = 3 }"}) {
+    const Source source = lex_text(input);
+    Result<ast::DeriveInput> parsed = parse_derive_input(source.tokens);
+    ASSERT_TRUE(parsed.ok()) << input;
+    const ast::DeriveInput& item = parsed.value();
+    const TokenStream expected = item.kind == ast::DataKind::Enum
+                                     ? derive_type_enum(item.ident, item.variants)
+                                     : derive_type_struct(item.ident, item.fields);
+    const Expansion out = run(MacroKind::DeriveContractType, source);
+    EXPECT_FALSE(out.failed) << input;
+    EXPECT_TRUE(out.tokens == expected) << input;
+  }
+}
+
+TEST(DeriveContractType, RefusesAUnionAtItsKeyword) {
+  const Source source = lex_text("/// Doc.\n#[repr(C)] pub union U { a: u32, b: f32 }");
+  const Expansion out = run(MacroKind::DeriveContractType, source);
+  ASSERT_FALSE(out.failed) << out.failure_message;
+  Span keyword;
+  for (const Token& token : source.tokens) {
+    if (token.is_ident("union")) keyword = token.span;
+  }
+  EXPECT_EQ(position_of(keyword, source.spans), "2:15");
+  EXPECT_TRUE(out.tokens ==
+              only_report(Error::at(keyword, "unions are unsupported as contract types")));
+}
+
+TEST(ContractImpl, ReturnsTheBlockThenTheFunctionSet) {
+  const Source source = lex_text(
+      "#[a] impl<T> C<T> where T: X { const K: u8 = 1; pub fn a(&self, x: u32) -> u32 { x } type "
+      "Y = u8; m!(); fn b(h: &Host) {} }");
+  const Result<ast::ItemImpl> parsed = parse_item_impl(source.tokens);
+  ASSERT_TRUE(parsed.ok());
+  TokenStream expected = reemitted(parsed);
+  EXPECT_TRUE(same_tokens_up_to_rebuilt_groups(expected, source.tokens));
+  expected.append(
+      derive_contract_function_set(parsed.value().self_ty, get_methods(parsed.value())));
+
+  const Expansion out = run(MacroKind::ContractImpl, source, "ignored(args)");
+  ASSERT_FALSE(out.failed) << out.failure_message;
+  EXPECT_TRUE(out.tokens == expected) << text_of(out.tokens);
+}
+
+TEST(ContractImpl, CallsTheGeneratorForABlockWithoutFunctions) {
+  const Source source = lex_text("impl C { const K: u8 = 1; }");
+  const Result<ast::ItemImpl> parsed = parse_item_impl(source.tokens);
+  ASSERT_TRUE(parsed.ok());
+  TokenStream expected = reemitted(parsed);
+  expected.append(derive_contract_function_set(parsed.value().self_ty, {}));
+  EXPECT_TRUE(run(MacroKind::ContractImpl, source).tokens == expected);
+}
+
+TEST(Expand, DispatchesOnTheMacroKind) {
+  const Source item = lex_text("struct S { a: u32 }");
+  const Expansion derive = run(MacroKind::DeriveContractType, item);
+  EXPECT_TRUE(derive.tokens == derive_contract_type(item.tokens.clone(), ExpansionHost{}).tokens);
+  const Expansion attribute = run(MacroKind::ContractType, item);
+  EXPECT_TRUE(attribute.tokens ==
+              contracttype(TokenStream(), item.tokens.clone(), ExpansionHost{}).tokens);
+  const Expansion unknown =
+      expand(static_cast<MacroKind>(7), TokenStream(), item.tokens.clone(), ExpansionHost{});
+  EXPECT_TRUE(unknown.failed);
+  EXPECT_TRUE(unknown.tokens.empty());
+  EXPECT_FALSE(unknown.failure_message.empty());
+}
+
+}  // namespace
+}  // namespace velmora::testing

@@ -1,0 +1,79 @@
+// Invisible groups, in which the compiler wraps declarative-macro fragments
+// such as `$t:ty`, are transparent to the parser: a type fragment is kept as
+// its group, token runs kept unparsed copy them as they stand, and anywhere
+// else the parser sees through them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "parse/ast.h"
+#include "parse/parse_test_support.h"
+#include "parse/parser.h"
+
+namespace velmora::testing {
+namespace {
+
+template <typename Node>
+std::string text_of_node(const Node& node) {
+  TokenStream out;
+  ast::emit(node, out);
+  return text_of(out);
+}
+
+TEST(InvisibleGroups, ATypeFragmentIsKeptAsItsGroup) {
+  const Source source = lex_with_invisible_groups("struct S { a: $(Vec<u8>), b: $(u8) }");
+  Result<ast::DeriveInput> parsed = parse_derive_input(source.tokens);
+  ASSERT_TRUE(parsed.ok()) << parsed.error().messages()[0].text;
+  const std::vector<ast::Field>& fields = parsed.value().fields.fields;
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(text_of_node(fields[0].ty), "« Vec < u8 > »");
+  EXPECT_EQ(position_of(ast::span_of(fields[0].ty), source.spans), "1:15");
+  TokenStream out;
+  ast::emit(parsed.value(), out);
+  EXPECT_TRUE(same_tokens_up_to_rebuilt_groups(out, source.tokens));
+}
+
+TEST(InvisibleGroups, AreSeenThroughInStructuralPositions) {
+  struct Case {
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {"$(pub(crate)) struct S;", "pub ( crate ) struct S ;"},
+      {"$(#[a]) $(#[b]) struct S { $(a): u8 }", "# [ a ] # [ b ] struct S { a : u8 }"},
+      {"struct S { a: $(a::B)<u8>, b: $(Vec)::<u8> }",
+       "struct S { a : a : : B < u8 > , b : Vec : : < u8 > }"},
+      {"struct S<$(T): $(Clone)> where $(T): Copy { a: T }",
+       "struct S < T : Clone > where T : Copy { a : T }"},
+      // A discriminant is kept as written, its group with it.
+      {"enum E { A = $(1 + 2), B }", "enum E { A = « 1 + 2 » , B }"},
+  };
+  for (const Case& c : cases) {
+    const Source source = lex_with_invisible_groups(c.input);
+    Result<ast::DeriveInput> parsed = parse_derive_input(source.tokens);
+    ASSERT_TRUE(parsed.ok()) << c.input << ": " << parsed.error().messages()[0].text;
+    TokenStream out;
+    ast::emit(parsed.value(), out);
+    EXPECT_EQ(text_of(out), c.output) << c.input;
+  }
+}
+
+TEST(InvisibleGroups, InAnImplBlock) {
+  const Source source = lex_with_invisible_groups(
+      "impl $(C) { $(fn f(&self, $(x): $(u8)) -> $(u8) { $(1) }) $(pub) fn g($(self)) {} }");
+  Result<ast::ItemImpl> parsed = parse_item_impl(source.tokens);
+  ASSERT_TRUE(parsed.ok()) << parsed.error().messages()[0].text;
+  const ast::ItemImpl& block = parsed.value();
+  EXPECT_EQ(text_of_node(block.self_ty), "« C »");
+  ASSERT_EQ(block.items.size(), 2u);
+  const ast::Signature& f = block.items[0].fn.sig;
+  ASSERT_EQ(f.inputs.size(), 2u);
+  EXPECT_EQ(text_of(f.inputs[1].pat), "« x »");
+  EXPECT_EQ(text_of_node(*f.inputs[1].ty), "« u8 »");
+  EXPECT_EQ(text_of(f.output), "- > « u8 »");
+  EXPECT_EQ(text_of(block.items[0].fn.body), "{ « 1 » }");
+  EXPECT_EQ(text_of(block.items[1].fn.vis), "pub");
+  EXPECT_TRUE(block.items[1].fn.sig.inputs[0].is_receiver);
+}
+
+}  // namespace
+}  // namespace velmora::testing
