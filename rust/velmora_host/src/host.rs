@@ -77,8 +77,8 @@ impl EnvBase for Host {
         self.map_unpack(map, keys, vals).map(|()| Val::VOID)
     }
 
-    /// A symbol that is not among `names` is an error, so generated code
-    /// never sees an index past the end of its list.
+    /// A symbol that is not among `names` gives the index past the end of
+    /// the list, which generated code turns into its own error.
     fn symbol_index_in_strs(&self, sym: Symbol, names: &[&str]) -> Result<U32Val, HostError> {
         self.symbol_position(sym, names)
     }

@@ -86,17 +86,17 @@ impl Host {
         self.store().symbols.text(sym).map(str::to_string)
     }
 
+    /// The position of `sym`'s text among `names`, or `names.len()` when it
+    /// is not among them: generated code sends an index past the end to its
+    /// fallback arm, which reports an unknown function or variant in its own
+    /// words.
     pub(crate) fn symbol_position(&self, sym: Symbol, names: &[&str]) -> Result<U32Val, HostError> {
         let store = self.store();
         let text = store.symbols.text(sym)?;
-        let position = names.iter().position(|name| *name == text).ok_or_else(|| {
-            HostError::new(
-                ScErrorType::Value,
-                ScErrorCode::MissingValue,
-                "symbol is not among the expected names",
-                &[sym.to_val()],
-            )
-        })?;
+        let position = names
+            .iter()
+            .position(|name| *name == text)
+            .unwrap_or(names.len());
         u32::try_from(position).map(U32Val::from).map_err(|_| {
             HostError::new(
                 ScErrorType::Value,

@@ -18,7 +18,7 @@ fn example_runs_and_every_call_ends_as_expected() {
         "A Payment as a host value: {amount: 2500u64, asset: [Token, usdc], to: alice}",
         "math.add(2u32, 40u32) -> 42u32",
         "math.clamp(-7i32, 0i32, 10i32) -> 0i32",
-        "math.mul(6u32, 7u32) -> error: Value, MissingValue:",
+        "math.mul(6u32, 7u32) -> error: Context, MissingValue: function does not exist [mul]",
         "math.add(1u32) -> error: Context, UnexpectedSize: wrong number of args to func [add]",
         "payments.split({amount: 2500u64, asset: [Token, usdc], to: alice}, 4u32) -> {amount: 625u64, asset: [Token, usdc], to: alice}",
         "payments.order([Token, usdc], [Native]) -> 1i32",

@@ -220,7 +220,7 @@ fn an_enum_without_variants_decodes_nothing() -> Result<(), HostError> {
     expect_error(
         Never::try_from_val(&host, &named),
         ScErrorType::Value,
-        ScErrorCode::MissingValue,
+        ScErrorCode::UnexpectedType,
     );
     Ok(())
 }
@@ -266,13 +266,13 @@ fn every_malformed_value_fails_to_decode() -> Result<(), HostError> {
             "an unknown name",
             vector(&host, &[symbol(&host, "Square")?])?,
             ScErrorType::Value,
-            ScErrorCode::MissingValue,
+            ScErrorCode::UnexpectedType,
         ),
         (
             "a name in another case",
             vector(&host, &[symbol(&host, "alpha")?])?,
             ScErrorType::Value,
-            ScErrorCode::MissingValue,
+            ScErrorCode::UnexpectedType,
         ),
         (
             "no element 1",

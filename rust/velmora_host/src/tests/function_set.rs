@@ -148,11 +148,11 @@ fn wrong_argument_counts_are_refused_with_the_function_symbol() {
     }
 }
 
-/// This host refuses a name outside the function list in its own lookup, so
-/// an unknown function ends the call with the lookup's error before any arm
-/// is chosen; an empty block refuses every name the same way.
+/// A name outside the function list reaches the fallback arm: "function
+/// does not exist", with the function symbol as the one extra value; an empty
+/// block has nothing but that arm.
 #[test]
-fn unknown_functions_end_in_the_hosts_lookup_error() {
+fn unknown_functions_do_not_exist() {
     let host = Host::new();
     for (contract, name) in [
         (&Shuffler as &dyn BuiltinContract, "four"),
@@ -160,11 +160,13 @@ fn unknown_functions_end_in_the_hosts_lookup_error() {
         (&Empty, "none"),
     ] {
         let err = call(contract, &host, name, &[]).expect_err(name);
-        assert!(
-            err.is(ScErrorType::Value, ScErrorCode::MissingValue),
-            "{name}: {err}"
+        let expected = HostError::new(
+            ScErrorType::Context,
+            ScErrorCode::MissingValue,
+            "function does not exist",
+            &[symbol(&host, name).to_val()],
         );
-        assert_eq!(err.args(), [symbol(&host, name).to_val()], "{name}");
+        assert_eq!(err, expected, "{name}");
     }
 }
 

@@ -193,20 +193,13 @@ mod symbols {
     }
 
     #[test]
-    fn index_in_strs_finds_the_first_equal_name_or_fails() {
+    fn index_in_strs_finds_the_first_equal_name_or_the_end() {
         let host = Host::new();
         let sub = host.symbol_new("sub").unwrap();
-        let index = host
-            .symbol_index_in_strs(sub, &["add", "sub", "sub"])
-            .unwrap();
-        assert_eq!(u32::from(index), 1);
-        let err = host.symbol_index_in_strs(sub, &["add", "Sub"]).unwrap_err();
-        assert!(
-            err.is(ScErrorType::Value, ScErrorCode::MissingValue),
-            "{err}"
-        );
-        assert_eq!(err.args(), [sub.to_val()]);
-        assert!(host.symbol_index_in_strs(sub, &[]).is_err());
+        let index = |names: &[&str]| u32::from(host.symbol_index_in_strs(sub, names).unwrap());
+        assert_eq!(index(&["add", "sub", "sub"]), 1);
+        assert_eq!(index(&["add", "Sub"]), 2);
+        assert_eq!(index(&[]), 0);
         let forged = Symbol::from_handle(1000);
         assert_err(
             host.symbol_index_in_strs(forged, &["sub"]),
