@@ -1,17 +1,19 @@
-# Checks for what the build needs and says how to get what is missing.
+# Checks for what a script needs and says how to get what is missing.
 # Sourced by the scripts in this folder.
 
-require_tools() {
-  local missing=()
-  local tool
-  for tool in cmake ninja g++ cargo rustc clang-format rustfmt; do
-    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+# require TOOL...: every TOOL must be on PATH; `gtest` stands for the
+# GoogleTest headers.
+require() {
+  local missing=() tool
+  for tool in "$@"; do
+    case "$tool" in
+      gtest) [ -f /usr/include/gtest/gtest.h ] || missing+=("GoogleTest (libgtest-dev)") ;;
+      *) command -v "$tool" >/dev/null 2>&1 || missing+=("$tool") ;;
+    esac
   done
-  if [ ! -f /usr/include/gtest/gtest.h ]; then missing+=("googletest"); fi
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "error: missing: ${missing[*]}" >&2
-    echo "  on Debian: apt-get install cmake ninja-build g++ clang-format libgtest-dev" >&2
-    echo "  Rust 1.95 with rustfmt: rustup toolchain install 1.95 --component rustfmt" >&2
-    exit 1
-  fi
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "error: missing: ${missing[*]}" >&2
+  echo "  Debian packages: apt-get install cmake ninja-build g++ clang clang-format libgtest-dev" >&2
+  echo "  Rust 1.95 with rustfmt: rustup toolchain install 1.95 --component rustfmt" >&2
+  exit 1
 }

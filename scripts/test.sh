@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/require.sh
-require_tools
+require cmake ninja g++ ar cargo rustc clang-format rustfmt gtest
 
 scripts/check-format.sh
 
