@@ -1,0 +1,228 @@
+#include "diagnostics.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace velmora::expand_tool {
+
+namespace {
+
+// Entries of `:: core :: compile_error !` before the brace group.
+constexpr size_t report_prefix_size = 7;
+
+bool is_report_at(const TokenStream& tokens, size_t i) {
+  if (i + report_prefix_size + 2 >= tokens.size()) return false;
+  auto path_separator = [&](size_t at) {
+    return tokens[at].is_punct(':') && tokens[at].spacing == Spacing::Joint &&
+           tokens[at + 1].is_punct(':');
+  };
+  const Token& group = tokens[i + report_prefix_size];
+  const Token& literal = tokens[i + report_prefix_size + 1];
+  return path_separator(i) && tokens[i + 2].is_ident("core") && path_separator(i + 3) &&
+         tokens[i + 5].is_ident("compile_error") && tokens[i + 6].is_punct('!') &&
+         group.is_group_open(Delimiter::Brace) && group.inner_size == 1 && literal.is_literal() &&
+         (literal.literal_kind == LiteralKind::Str || literal.literal_kind == LiteralKind::RawStr);
+}
+
+void append_utf8(std::string& out, uint32_t code_point) {
+  if (code_point < 0x80) {
+    out += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    out += static_cast<char>(0xC0 | (code_point >> 6));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    out += static_cast<char>(0xE0 | (code_point >> 12));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code_point >> 18));
+    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+}
+
+uint32_t hex_value(std::string_view digits) {
+  uint32_t value = 0;
+  for (char c : digits) {
+    if (c == '_') continue;
+    int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    value = value * 16 + static_cast<uint32_t>(digit);
+  }
+  return value;
+}
+
+// Decodes the escape that starts after the backslash at `content[i]`;
+// returns the index after it.
+size_t decode_escape(std::string_view content, size_t i, std::string& out) {
+  char c = i < content.size() ? content[i] : '\\';
+  switch (c) {
+    case 'n':
+      out += '\n';
+      return i + 1;
+    case 'r':
+      out += '\r';
+      return i + 1;
+    case 't':
+      out += '\t';
+      return i + 1;
+    case '0':
+      out += '\0';
+      return i + 1;
+    case 'x':
+      append_utf8(out, hex_value(content.substr(i + 1, 2)));
+      return i + 3;
+    case 'u': {
+      size_t close = content.find('}', i);
+      if (close == std::string_view::npos) close = content.size();
+      append_utf8(out, hex_value(content.substr(i + 2, close - (i + 2))));
+      return close + 1;
+    }
+    case '\n': {
+      // A line continuation: the newline and the whitespace after it vanish.
+      size_t next = content.find_first_not_of(" \t\r\n", i);
+      return next == std::string_view::npos ? content.size() : next;
+    }
+    default:
+      out += c;
+      return i + 1;
+  }
+}
+
+std::string unescape(std::string_view content) {
+  std::string out;
+  out.reserve(content.size());
+  for (size_t i = 0; i < content.size();) {
+    if (content[i] == '\\') {
+      i = decode_escape(content, i + 1, out);
+    } else {
+      out += content[i++];
+    }
+  }
+  return out;
+}
+
+// The source line around byte `offset`, without its line break.
+std::string_view line_at(std::string_view source, size_t offset) {
+  offset = std::min(offset, source.size());
+  size_t begin = source.rfind('\n', offset == 0 ? 0 : offset - 1);
+  begin = (begin == std::string_view::npos || offset == 0) ? 0 : begin + 1;
+  size_t end = source.find('\n', offset);
+  if (end == std::string_view::npos) end = source.size();
+  std::string_view line = source.substr(begin, end - begin);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
+// Display columns taken by the characters of `text`: rustc widens a tab to four.
+size_t display_width(std::string_view text) {
+  size_t width = 0;
+  for (char c : text) {
+    if (c == '\t') {
+      width += 4;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++width;
+    }
+  }
+  return width;
+}
+
+std::string expand_tabs(std::string_view line) {
+  std::string out;
+  for (char c : line) {
+    if (c == '\t') {
+      out += "    ";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Appends the position, the source line and the carets; returns the gutter
+// (the width of the line number) that the lines after it line up with.
+std::string render_snippet(const SourceRange& start, const SourceRange& end,
+                           std::string_view source, std::string_view file_name, std::string& out) {
+  std::string line_number = std::to_string(start.start.line);
+  std::string gutter(line_number.size(), ' ');
+  std::string_view line = line_at(source, start.start.offset);
+  size_t line_offset = static_cast<size_t>(line.data() - source.data());
+  size_t caret_from = std::min<size_t>(start.start.offset - line_offset, line.size());
+  bool same_line = end.end.line == start.start.line && end.end.offset > start.start.offset;
+  size_t caret_to = same_line ? end.end.offset - line_offset : line.size();
+  caret_to = std::clamp(caret_to, caret_from, line.size());
+  size_t caret_count =
+      std::max<size_t>(1, display_width(line.substr(caret_from, caret_to - caret_from)));
+
+  out += gutter + "--> " + std::string(file_name) + ":" + line_number + ":" +
+         std::to_string(start.start.column + 1) + "\n";
+  out += gutter + " |\n";
+  out += line_number + " | " + expand_tabs(line) + "\n";
+  out += gutter + " | " + std::string(display_width(line.substr(0, caret_from)), ' ') +
+         std::string(caret_count, '^') + "\n";
+  return gutter;
+}
+
+}  // namespace
+
+void collect_error_reports(const TokenStream& expansion, CallSite call_site,
+                           std::vector<Diagnostic>& into) {
+  for (size_t i = 0; i < expansion.size();) {
+    if (!is_report_at(expansion, i)) {
+      i += expansion[i].tree_size();
+      continue;
+    }
+    const Token& group = expansion[i + report_prefix_size];
+    Diagnostic diagnostic;
+    diagnostic.message = string_literal_value(expansion[i + report_prefix_size + 1].text);
+    diagnostic.start = expansion[i].span;
+    diagnostic.end = group.span.is_call_site() ? diagnostic.start : group.span;
+    if (diagnostic.start.is_call_site()) {
+      diagnostic.start = call_site.start;
+      diagnostic.end = call_site.end;
+    }
+    into.push_back(std::move(diagnostic));
+    i += report_prefix_size + group.tree_size();
+  }
+}
+
+Diagnostic expansion_failure(MacroKind kind, std::string_view message, CallSite call_site) {
+  Diagnostic diagnostic;
+  diagnostic.message = kind == MacroKind::DeriveContractType ? "proc-macro derive panicked"
+                                                             : "custom attribute panicked";
+  if (!message.empty()) diagnostic.help = "message: " + std::string(message);
+  diagnostic.start = call_site.start;
+  diagnostic.end = call_site.end;
+  return diagnostic;
+}
+
+void render_diagnostic(const Diagnostic& diagnostic, const SpanTable& spans,
+                       std::string_view file_name, std::string_view source, std::string& out) {
+  out += "error: " + diagnostic.message + "\n";
+  std::string gutter;
+  if (spans.has(diagnostic.start)) {
+    const SourceRange& start = spans.range(diagnostic.start);
+    const SourceRange& end = spans.has(diagnostic.end) ? spans.range(diagnostic.end) : start;
+    gutter = render_snippet(start, end, source, file_name, out);
+  } else {
+    out += " --> " + std::string(file_name) + "\n";
+  }
+  if (!diagnostic.help.empty()) out += gutter + " = help: " + diagnostic.help + "\n";
+  out += '\n';
+}
+
+std::string string_literal_value(std::string_view literal) {
+  if (literal.starts_with('r')) {
+    size_t hashes = literal.find('"');
+    if (hashes == std::string_view::npos || literal.size() < 2 * hashes + 1) {
+      return std::string(literal);
+    }
+    return std::string(literal.substr(hashes + 1, literal.size() - 2 * hashes - 1));
+  }
+  if (literal.size() >= 2 && literal.front() == '"' && literal.back() == '"') {
+    return unescape(literal.substr(1, literal.size() - 2));
+  }
+  return std::string(literal);
+}
+
+}  // namespace velmora::expand_tool

@@ -1,0 +1,35 @@
+// Expanding the macro items of a whole file, as the compiler would.
+//
+// Items carrying `#[contracttype]`, `#[contractimpl]` or a derive of
+// `ContractType` are found at top level and in inline modules. Each is
+// replaced by its expansion, which is then searched again: the derive that
+// `contracttype` puts in front of its item is expanded in turn. The walk keeps
+// its own stack, so neither deep module nesting nor chains of expansions
+// recurse; chains stop at `expansion_depth_limit`.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "diagnostics.h"
+#include "lib/entries.h"
+#include "tokens/token.h"
+
+namespace velmora::expand_tool {
+
+inline constexpr unsigned expansion_depth_limit = 128;
+
+struct FileExpansion {
+  TokenStream tokens;
+  std::vector<Diagnostic> diagnostics;  // in the order the expansions ran
+};
+
+FileExpansion expand_file(TokenStream file, const ExpansionHost& host);
+
+// Runs one invocation. Its error reports, or its failure, are added to
+// `diagnostics`; a failed invocation gives no tokens.
+std::optional<TokenStream> expand_invocation(MacroKind kind, TokenStream attr, TokenStream item,
+                                             CallSite call_site, const ExpansionHost& host,
+                                             std::vector<Diagnostic>& diagnostics);
+
+}  // namespace velmora::expand_tool

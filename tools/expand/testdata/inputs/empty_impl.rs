@@ -1,0 +1,1 @@
+impl<T> Wrapper<T> where T: Copy {}

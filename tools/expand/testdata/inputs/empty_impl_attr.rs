@@ -1,0 +1,2 @@
+#[contractimpl]
+impl<T> Wrapper<T> where T: Copy {}

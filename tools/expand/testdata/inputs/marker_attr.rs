@@ -1,0 +1,2 @@
+#[contracttype]
+struct Marker;

@@ -1,0 +1,1 @@
+struct Pair(u32, i64);

@@ -1,0 +1,2 @@
+struct A { a: u32 }
+struct B;

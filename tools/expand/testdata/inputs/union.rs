@@ -1,0 +1,5 @@
+#[repr(C)]
+union Bits {
+    a: u32,
+    b: f32,
+}

@@ -1,0 +1,3 @@
+struct S {
+    name: &'static str = "abc,
+}

@@ -1,0 +1,201 @@
+// Runs velmora-expand on the cases under testdata/ and compares what it
+// prints and its exit status with the golden files in testdata/golden/.
+// With VELMORA_UPDATE_GOLDEN=1 in the environment the golden files are
+// written instead: read the diff before committing it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct GoldenCase {
+  std::string name;               // testdata/golden/NAME.txt
+  std::vector<std::string> args;  // run with testdata/ as working directory
+  std::string stdin_file = "";    // relative to testdata/; /dev/null when empty
+  bool needs_rustfmt = false;
+};
+
+// Failures name the case rather than dump its bytes.
+void PrintTo(const GoldenCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::vector<GoldenCase> golden_cases() {
+  const std::string dump = "--tokens";
+  return {
+      // The token dump of one invocation per macro.
+      {"dump_contracttype_struct", {"--macro", "contracttype", dump, "inputs/point.rs"}},
+      {"dump_contracttype_enum", {"--macro", "contracttype", dump, "inputs/shape.rs"}},
+      {"dump_contracttype_not_a_type", {"--macro", "contracttype", dump, "inputs/function.rs"}},
+      {"dump_derive_struct", {"--macro", "derive", dump, "inputs/point.rs"}},
+      {"dump_derive_unit_struct", {"--macro", "derive", dump, "inputs/marker.rs"}},
+      {"dump_derive_tuple_struct", {"--macro", "derive", dump, "inputs/pair.rs"}},
+      {"dump_derive_enum", {"--macro", "derive", dump, "inputs/shape.rs"}},
+      {"dump_derive_enum_errors", {"--macro", "derive", dump, "inputs/wide_enum.rs"}},
+      {"dump_derive_union", {"--macro", "derive", dump, "inputs/union.rs"}},
+      {"dump_derive_parse_failure", {"--macro", "derive", dump, "inputs/two_items.rs"}},
+      {"dump_contractimpl_block", {"--macro", "contractimpl", dump, "inputs/counter_impl.rs"}},
+      {"dump_contractimpl_empty_block", {"--macro", "contractimpl", dump, "inputs/empty_impl.rs"}},
+      {"dump_contractimpl_parse_failure", {"--macro", "contractimpl", dump, "inputs/point.rs"}},
+      {"dump_from_stdin", {"--macro", "derive", dump, "-"}, "inputs/marker.rs"},
+      // Whole files.
+      {"rust_file_with_modules", {"--no-format", "inputs/contract.rs"}},
+      {"rust_file_with_modules_rustfmt", {"inputs/contract.rs"}, "", true},
+      {"rust_errors", {"--no-format", "inputs/errors.rs"}},
+      {"rust_several_files",
+       {"--no-format", "inputs/marker_attr.rs", "-", "inputs/missing.rs"},
+       "inputs/empty_impl_attr.rs"},
+      // One invocation printed as Rust.
+      {"macro_contractimpl_as_rust",
+       {"--macro", "contractimpl", "--no-format", "inputs/counter_impl.rs"}},
+      {"macro_derive_errors_as_rust", {"--macro", "derive", "--no-format", "inputs/wide_enum.rs"}},
+      // Bad input and the command line.
+      {"bad_missing_file", {"--no-format", "inputs/missing.rs"}},
+      {"bad_invalid_utf8", {"--no-format", "inputs/invalid_utf8.rs"}},
+      {"bad_lexer_error", {"--macro", "derive", dump, "inputs/unterminated.rs"}},
+      {"bad_attribute_tokens",
+       {"--macro", "contracttype", "--attr", "a, )", dump, "inputs/point.rs"}},
+      {"bad_unknown_option", {"--pretty", "inputs/point.rs"}},
+      {"bad_macro_name", {"--macro", "contract", "inputs/point.rs"}},
+      {"help", {"--help"}},
+      {"version", {"--version"}},
+  };
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string read_descriptor(int fd) {
+  std::string text;
+  lseek(fd, 0, SEEK_SET);
+  char chunk[65536];
+  while (ssize_t n = read(fd, chunk, sizeof chunk)) {
+    if (n < 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  return text;
+}
+
+bool on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the tool in testdata/ with the case's arguments and standard input.
+RunResult run_tool(const GoldenCase& c) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::string input = c.stdin_file.empty() ? "/dev/null" : c.stdin_file;
+    if (chdir(VELMORA_EXPAND_TESTDATA) != 0) _exit(126);
+    int in = open(input.c_str(), O_RDONLY);
+    if (in < 0) _exit(126);
+    dup2(in, STDIN_FILENO);
+    dup2(fileno(out), STDOUT_FILENO);
+    dup2(fileno(err), STDERR_FILENO);
+    std::vector<char*> argv;
+    std::string program = VELMORA_EXPAND_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  RunResult result;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = read_descriptor(fileno(out));
+  result.err = read_descriptor(fileno(err));
+  std::fclose(out);
+  std::fclose(err);
+  return result;
+}
+
+std::string quoted(const std::string& arg) {
+  bool plain = !arg.empty() && arg.find_first_of(" \"'(),$") == std::string::npos;
+  return plain ? arg : "'" + arg + "'";
+}
+
+// The golden text: the command, the exit status and both output streams.
+std::string describe(const GoldenCase& c, const RunResult& result) {
+  std::string text = "$ velmora-expand";
+  for (const std::string& arg : c.args)
+    text += " " + quoted(arg);
+  if (!c.stdin_file.empty()) text += " < " + c.stdin_file;
+  text += "\nexit status: " + std::to_string(result.status) + "\n";
+  text += "--- stdout\n" + result.out;
+  text += "--- stderr\n" + result.err;
+  return text;
+}
+
+bool updating() {
+  const char* update = std::getenv("VELMORA_UPDATE_GOLDEN");
+  return update != nullptr && std::string(update) != "" && std::string(update) != "0";
+}
+
+class GoldenTest : public testing::TestWithParam<GoldenCase> {};
+
+TEST_P(GoldenTest, MatchesGoldenFile) {
+  const GoldenCase& c = GetParam();
+  if (c.needs_rustfmt && !on_path("rustfmt")) GTEST_SKIP() << "rustfmt is not on PATH";
+  std::string actual = describe(c, run_tool(c));
+  std::string golden_path = std::string(VELMORA_EXPAND_TESTDATA) + "/golden/" + c.name + ".txt";
+  if (updating()) {
+    std::ofstream(golden_path, std::ios::binary) << actual;
+    return;
+  }
+  struct stat info;
+  ASSERT_EQ(stat(golden_path.c_str(), &info), 0)
+      << golden_path << " is missing; run with VELMORA_UPDATE_GOLDEN=1 to write it";
+  EXPECT_EQ(actual, read_file(golden_path)) << "golden file: " << golden_path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest, testing::ValuesIn(golden_cases()),
+                         [](const testing::TestParamInfo<GoldenCase>& info) {
+                           return info.param.name;
+                         });
+
+// The arguments of the attributes are never looked at: the dump with
+// arguments is the dump without them.
+TEST(GoldenConsistencyTest, AttributeArgumentsDoNotChangeTheOutput) {
+  for (std::string macro : {"contracttype", "contractimpl"}) {
+    std::string input = macro == "contracttype" ? "inputs/point.rs" : "inputs/counter_impl.rs";
+    RunResult plain = run_tool({"plain", {"--macro", macro, "--tokens", input}});
+    RunResult with_arguments = run_tool(
+        {"arguments", {"--macro", macro, "--attr", "export = \"no\", 1", "--tokens", input}});
+    EXPECT_EQ(plain.status, 0) << macro;
+    EXPECT_FALSE(plain.out.empty()) << macro;
+    EXPECT_EQ(plain.out, with_arguments.out) << macro;
+  }
+}
+
+}  // namespace

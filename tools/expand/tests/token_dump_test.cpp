@@ -1,0 +1,61 @@
+#include "token_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "test_support.h"
+
+namespace velmora::expand_tool {
+namespace {
+
+using testing::lex_ok;
+
+std::string dump(const TokenStream& tokens, const SpanTable& spans) {
+  std::ostringstream out;
+  dump_tokens(tokens, spans, out);
+  return out.str();
+}
+
+TEST(TokenDumpTest, DumpsLexedTokensWithTheirPositions) {
+  // Columns count characters, not bytes: `é` is one column.
+  SpanTable spans;
+  TokenStream tokens = lex_ok("fn é(x: a::b, r#type) {\n  \"s\" 1u8 }", spans);
+  EXPECT_EQ(dump(tokens, spans),
+            "ident fn 1:0-1:2\n"
+            "ident é 1:3-1:4\n"
+            "group ( 1:4-1:5 1:20-1:21 1:4-1:21\n"
+            "  ident x 1:5-1:6\n"
+            "  punct : alone 1:6-1:7\n"
+            "  ident a 1:8-1:9\n"
+            "  punct : joint 1:9-1:10\n"
+            "  punct : alone 1:10-1:11\n"
+            "  ident b 1:11-1:12\n"
+            "  punct , alone 1:12-1:13\n"
+            "  ident r#type 1:14-1:20\n"
+            "group { 1:22-1:23 2:10-2:11 1:22-2:11\n"
+            "  literal \"s\" 2:2-2:5\n"
+            "  literal 1u8 2:6-2:9\n");
+}
+
+TEST(TokenDumpTest, DumpsGeneratedTokensAtTheCallSite) {
+  TokenStream inner;
+  inner.push_punct('#', Spacing::Alone, Span::call_site());
+  TokenStream nested;
+  nested.push_ident("x", false, Span::call_site());
+  inner.push_group(Delimiter::Bracket, std::move(nested), Span::call_site(), Span::call_site(),
+                   Span::call_site());
+  TokenStream tokens;
+  tokens.push_group(Delimiter::None, std::move(inner), Span::call_site(), Span::call_site(),
+                    Span::call_site());
+  tokens.push_literal(LiteralKind::Integer, "3usize", 5, Span::call_site());
+  EXPECT_EQ(dump(tokens, SpanTable()),
+            "group _ call_site call_site call_site\n"
+            "  punct # alone call_site\n"
+            "  group [ call_site call_site call_site\n"
+            "    ident x call_site\n"
+            "literal 3usize call_site\n");
+}
+
+}  // namespace
+}  // namespace velmora::expand_tool
