@@ -56,10 +56,7 @@ bool peek_fields(const Parser& p) {
 
 // `= expression`, kept as written up to the `,` that ends the variant.
 bool parse_discriminant(Parser& p, TokenStream& out) {
-  if (!p.eat_punct('=', out)) return true;
-  if (p.peek_tree() == nullptr || p.tree_is_punct(',')) return p.fail_expected("an expression");
-  p.copy_trees_until(out, [&] { return p.tree_is_punct(','); });
-  return true;
+  return !p.eat_punct('=', out) || p.copy_expression(',', out);
 }
 
 bool parse_variant(Parser& p, ast::Variant& variant) {

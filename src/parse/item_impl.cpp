@@ -1,4 +1,7 @@
 // An impl block and its items.
+#include <initializer_list>
+#include <string_view>
+
 #include "parse/attributes.h"
 #include "parse/generics.h"
 #include "parse/names.h"
@@ -38,10 +41,7 @@ bool parse_const_item(Parser& p, TokenStream& out) {
   if (!p.peek_single_colon()) return p.fail_expected("`:`");
   p.copy(out);
   if (!parse::parse_type(p, out)) return false;
-  if (p.eat_punct('=', out)) {
-    if (p.peek_tree() == nullptr || p.tree_is_punct(';')) return p.fail_expected("an expression");
-    p.copy_trees_until(out, [&] { return p.tree_is_punct(';'); });
-  }
+  if (p.eat_punct('=', out) && !p.copy_expression(';', out)) return false;
   return parse_semi(p, out);
 }
 

@@ -158,6 +158,12 @@ bool Parser::expect_lifetime(TokenStream& out) {
   return true;
 }
 
+bool Parser::copy_expression(char terminator, TokenStream& out) {
+  if (peek_tree() == nullptr || tree_is_punct(terminator)) return fail_expected("an expression");
+  copy_trees_until(out, [&] { return tree_is_punct(terminator); });
+  return true;
+}
+
 void Parser::copy_next_tree(TokenStream& out) {
   cursor_.copy_tree(out);
   cursor_.advance_tree();
@@ -211,6 +217,10 @@ bool Parser::fail(Span span, std::string message) {
 
 bool Parser::fail_expected(std::string_view expected) {
   return fail(next_span(), "expected " + std::string(expected) + ", found " + describe_next());
+}
+
+bool Parser::fail_expected_comma_or_close() {
+  return fail_expected("`,` or " + quoted(close_text(cursor_.group_delimiter())));
 }
 
 bool Parser::expect_end() {

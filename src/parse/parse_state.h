@@ -61,6 +61,9 @@ class Parser {
     while (cursor_.peek_tree() != nullptr && !stop())
       copy_next_tree(out);
   }
+  // An expression, kept as written up to the `terminator` that ends it (not
+  // included) or the end of the scope; an empty one is an error.
+  [[nodiscard]] bool copy_expression(char terminator, TokenStream& out);
   void copy_next_tree(TokenStream& out);
   const Token* peek_tree(size_t n = 0) const;
   bool tree_is_punct(char c, size_t n = 0) const;
@@ -94,6 +97,19 @@ class Parser {
     out.close_group(open, whole, whole);
     return true;
   }
+
+  // Elements up to the end of the group, each written by `element`, with the
+  // `,` between them (and any trailing one) copied to `out`.
+  template <typename Element>
+  [[nodiscard]] bool comma_separated(TokenStream& out, Element element) {
+    while (!at_end()) {
+      if (!element()) return false;
+      if (at_end()) break;
+      if (!eat_punct(',', out)) return fail_expected_comma_or_close();
+    }
+    return true;
+  }
+  bool fail_expected_comma_or_close();
 
   // A parser over the contents of the group that `peek` returns, for looking
   // into it before deciding how to parse it.
@@ -129,7 +145,7 @@ class Parser {
   [[nodiscard]] bool expect_item_end();
   Span next_span() const;
   std::string describe_next() const;
-  Error take_error() { return std::move(*error_); }
+  Error take_error() { return std::move(error_.value()); }
 
  private:
   Cursor cursor_;

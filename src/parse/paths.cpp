@@ -16,18 +16,7 @@ bool parse_segment_ident(Parser& p, TokenStream& out) {
 
 // `(A, B) -> C` after a segment such as `Fn`.
 bool parse_parenthesized_args(Parser& p, TokenStream& out) {
-  const bool inputs = p.rebuild_group(out, [&] {
-    while (!p.at_end()) {
-      if (!parse_type(p, out)) return false;
-      if (p.at_end()) break;
-      if (!p.eat_punct(',', out)) return p.fail_expected("`,` or `)`");
-    }
-    return true;
-  });
-  if (!inputs) return false;
-  if (!p.peek_arrow()) return true;
-  p.copy(out, 2);
-  return parse_type(p, out, Plus::Forbidden);
+  return parse_type_list(p, out) && parse_return_type(p, out, Plus::Forbidden);
 }
 
 // What may follow a segment's identifier: `<...>`, `::<...>` or `(...)`.

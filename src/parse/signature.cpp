@@ -1,5 +1,8 @@
 #include "parse/signature.h"
 
+#include <initializer_list>
+#include <string_view>
+
 #include "parse/attributes.h"
 #include "parse/generics.h"
 #include "parse/names.h"
@@ -100,39 +103,32 @@ bool parse_params(Parser& p, ast::Signature& sig) {
   });
 }
 
-void parse_qualifiers(Parser& p, TokenStream& out) {
-  p.eat_ident("const", out);
-  p.eat_ident("async", out);
-  p.eat_ident("unsafe", out);
-  if (p.eat_ident("extern", out) && p.peek() != nullptr && p.peek()->is_literal()) p.copy(out);
-}
-
-bool parse_return_type(Parser& p, TokenStream& out) {
-  if (!p.peek_arrow()) return true;
-  p.copy(out, 2);
-  return parse_type(p, out);
+// How many tokens the qualifiers that stand next take: `const`, `async`,
+// `unsafe` and `extern "abi"`, in that order, each optional.
+size_t qualifiers_length(const Parser& p) {
+  size_t n = 0;
+  for (std::string_view qualifier : {"const", "async", "unsafe"}) {
+    if (p.peek_ident(qualifier, n)) ++n;
+  }
+  if (p.peek_ident("extern", n)) {
+    ++n;
+    if (p.peek(n) != nullptr && p.peek(n)->is_literal()) ++n;
+  }
+  return n;
 }
 
 }  // namespace
 
 bool peek_fn(const Parser& p) {
-  size_t n = 0;
-  if (p.peek_ident("const", n)) ++n;
-  if (p.peek_ident("async", n)) ++n;
-  if (p.peek_ident("unsafe", n)) ++n;
-  if (p.peek_ident("extern", n)) {
-    ++n;
-    if (p.peek(n) != nullptr && p.peek(n)->is_literal()) ++n;
-  }
-  return p.peek_ident("fn", n);
+  return p.peek_ident("fn", qualifiers_length(p));
 }
 
 bool parse_signature(Parser& p, ast::Signature& sig) {
-  parse_qualifiers(p, sig.qualifiers);
+  p.copy(sig.qualifiers, qualifiers_length(p));
   if (!p.peek_ident("fn")) return p.fail_expected("`fn`");
   sig.fn_token = p.take();
   return parse_name(p, sig.ident) && parse_generic_params(p, sig.generics) &&
-         parse_params(p, sig) && parse_return_type(p, sig.output) &&
+         parse_params(p, sig) && parse_return_type(p, sig.output, Plus::Allowed) &&
          parse_where_clause(p, sig.generics.where_clause);
 }
 

@@ -9,18 +9,6 @@ namespace {
 
 bool parse_type_inner(Parser& p, TokenStream& out, Plus plus, TypeShape& shape);
 
-// `()`, `(T)` and tuples; a trailing comma is kept as written.
-bool parse_paren_type(Parser& p, TokenStream& out) {
-  return p.rebuild_group(out, [&] {
-    while (!p.at_end()) {
-      if (!parse_type(p, out)) return false;
-      if (p.at_end()) break;
-      if (!p.eat_punct(',', out)) return p.fail_expected("`,` or `)`");
-    }
-    return true;
-  });
-}
-
 // `[T]` and `[T; N]`, the length kept as written.
 bool parse_slice_or_array(Parser& p, TokenStream& out) {
   return p.rebuild_group(out, [&] {
@@ -51,10 +39,7 @@ bool parse_reference(Parser& p, TokenStream& out) {
 // One parameter of a `fn` pointer: attributes, an optional name, and a type
 // or the C variadic `...`.
 bool parse_bare_fn_param(Parser& p, TokenStream& out) {
-  std::vector<ast::Attribute> attrs;
-  if (!parse_outer_attributes(p, attrs)) return false;
-  for (const ast::Attribute& attr : attrs)
-    out.append(attr.tokens);
+  if (!parse_outer_attributes(p, out)) return false;
   if (p.peek_any_ident() && p.peek_single_colon(1)) p.copy(out, 2);
   if (p.peek_ellipsis()) {
     p.copy(out, 3);
@@ -73,18 +58,9 @@ bool parse_bare_fn(Parser& p, TokenStream& out) {
   if (p.eat_ident("extern", out) && p.peek() != nullptr && p.peek()->is_literal()) p.copy(out);
   if (!p.expect_ident("fn", out)) return false;
   if (!p.peek_group(Delimiter::Parenthesis)) return p.fail_expected("`(`");
-  const bool params = p.rebuild_group(out, [&] {
-    while (!p.at_end()) {
-      if (!parse_bare_fn_param(p, out)) return false;
-      if (p.at_end()) break;
-      if (!p.eat_punct(',', out)) return p.fail_expected("`,` or `)`");
-    }
-    return true;
-  });
-  if (!params) return false;
-  if (!p.peek_arrow()) return true;
-  p.copy(out, 2);
-  return parse_type(p, out, Plus::Forbidden);
+  const bool params = p.rebuild_group(
+      out, [&] { return p.comma_separated(out, [&] { return parse_bare_fn_param(p, out); }); });
+  return params && parse_return_type(p, out, Plus::Forbidden);
 }
 
 // A trait object written without `dyn` goes on with `+ Bound` where allowed.
@@ -141,7 +117,7 @@ bool parse_type_inner(Parser& p, TokenStream& out, Plus plus, TypeShape& shape) 
   if (is_invisible_type_group(p)) return parse_invisible_type_group(p, out);
   const Token* token = p.peek();
   if (token == nullptr) return p.fail_expected("a type");
-  if (token->is_group_open(Delimiter::Parenthesis)) return parse_paren_type(p, out);
+  if (token->is_group_open(Delimiter::Parenthesis)) return parse_type_list(p, out);
   if (token->is_group_open(Delimiter::Bracket)) return parse_slice_or_array(p, out);
   if (token->is_punct('!')) {
     p.copy(out);
@@ -166,6 +142,17 @@ bool parse_type_inner(Parser& p, TokenStream& out, Plus plus, TypeShape& shape) 
 }
 
 }  // namespace
+
+bool parse_return_type(Parser& p, TokenStream& out, Plus plus) {
+  if (!p.peek_arrow()) return true;
+  p.copy(out, 2);
+  return parse_type(p, out, plus);
+}
+
+bool parse_type_list(Parser& p, TokenStream& out) {
+  return p.rebuild_group(
+      out, [&] { return p.comma_separated(out, [&] { return parse_type(p, out); }); });
+}
 
 bool parse_type(Parser& p, TokenStream& out, Plus plus, TypeShape* shape) {
   TypeShape parsed = TypeShape::Other;

@@ -21,6 +21,12 @@ enum class TypeShape { Other, Path, SingleSegmentPath };
 [[nodiscard]] bool parse_type(Parser& p, TokenStream& out, Plus plus = Plus::Allowed,
                               TypeShape* shape = nullptr);
 
+// `-> Type`, if it stands next.
+[[nodiscard]] bool parse_return_type(Parser& p, TokenStream& out, Plus plus);
+
+// A parenthesized list of types, as in `()`, `(T)`, tuples and `Fn(A, B)`.
+[[nodiscard]] bool parse_type_list(Parser& p, TokenStream& out);
+
 // A path in a type or a bound: `<T as Tr>::X`, `::a::b`, segments with
 // generic arguments (`Vec<u8>`, `Vec::<u8>`) or parenthesized ones
 // (`Fn(A) -> B`).
