@@ -1,5 +1,6 @@
 #include "rust_printer.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -8,6 +9,10 @@ namespace velmora::expand_tool {
 namespace {
 
 enum class Gap { None, Space, Newline };
+
+// Deeper nesting is printed at this depth: indenting every line of a deeply
+// nested input by its full depth would make the output quadratic in size.
+constexpr size_t max_indent = 32;
 
 // Keywords after which a parenthesis or bracket opens an expression or a
 // pattern rather than an argument list.
@@ -197,7 +202,7 @@ class RustPrinter {
   void separate(Gap gap) {
     if (gap == Gap::Newline) {
       out_ += '\n';
-      out_.append(4 * indent_, ' ');
+      out_.append(4 * std::min(indent_, max_indent), ' ');
     } else if (gap == Gap::Space) {
       out_ += ' ';
     }

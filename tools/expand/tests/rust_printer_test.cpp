@@ -85,6 +85,18 @@ TEST(RustPrinterTest, BreaksLinesAfterStatementsBlocksAndAttributes) {
     EXPECT_EQ(print_rust(lex_ok(c.source)), c.printed) << c.source;
 }
 
+TEST(RustPrinterTest, DeepNestingStopsIndentingAtALimit) {
+  std::string source;
+  for (int i = 0; i < 40; ++i)
+    source += "mod m { ";
+  source += "struct S;";
+  for (int i = 0; i < 40; ++i)
+    source += " }";
+  std::string printed = print_rust(lex_ok(source));
+  EXPECT_NE(printed.find("\n" + std::string(4 * 32, ' ') + "struct S;\n"), std::string::npos);
+  EXPECT_EQ(printed.find(std::string(4 * 32 + 1, ' ')), std::string::npos);
+}
+
 TEST(RustPrinterTest, DocCommentsPrintAsAttributesOnTheirOwnLines) {
   std::string printed = print_rust(lex_ok("mod m {\n//! Inner.\n/// Outer.\nfn f() {} }"));
   EXPECT_EQ(printed.find("mod m {\n    #![doc = "), 0u) << printed;
