@@ -19,10 +19,13 @@
 //! velmora_builtin_sdk_macros = { git = "https://example.org/velmora.git" }
 //! ```
 //!
-//! The generated code expects the host crate's items at `crate::Host`,
-//! `crate::HostError`, `crate::Symbol`, `crate::Val` and
-//! `crate::builtin_contracts`, and the `velmora_env_common` crate as a
-//! dependency of the crate that uses the macros.
+//! The generated code names its surroundings where it expands: the host
+//! crate's `crate::Host`, `crate::HostError`, `crate::Error`,
+//! `crate::Symbol`, `crate::Val`, `crate::builtin_contracts` (the
+//! `BuiltinContract` trait and `base_types::Vec`) and `crate::xdr` (the error
+//! enumerations), and the `velmora_env_common` crate, which must be a
+//! dependency of the crate that uses the macros, with
+//! `velmora_env_common::TryIntoVal` in scope where they expand.
 //!
 //! Minimum supported Rust version: 1.63.
 //!
