@@ -57,11 +57,15 @@ bool ends_where_clause(const Parser& p) {
   return p.at_end() || p.peek_group(Delimiter::Brace) || p.peek_punct(';') || p.peek_punct('=');
 }
 
+// `'a: 'b`, `T: Bounds`, and `for<'a> &'a T: Bounds`, whose `for` binds
+// lifetimes of the whole predicate.
 bool parse_where_predicate(Parser& p, TokenStream& out) {
   if (p.peek_lifetime()) {
     p.copy(out, 2);
-  } else if (!parse_type(p, out, Plus::Forbidden)) {
-    return false;
+  } else {
+    const bool higher_ranked = p.peek_ident("for") && p.peek_punct('<', 1);
+    if (higher_ranked && !parse_bound_lifetimes(p, out)) return false;
+    if (!parse_type(p, out, Plus::Forbidden)) return false;
   }
   if (!p.peek_single_colon()) return p.fail_expected("`:`");
   return parse_colon_bounds(p, out);

@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         "struct S<#[a] 'a, #[b] T: ?Sized, const N: bool = { true }, const M: i8 = -1>(T) where T: "
         "'a;",
         "struct S<T> where T: for<'a> Fn(&'a u8) -> u8, Vec<T>: Clone, 'static: 'static,;",
+        "struct S<T> where for<'a> &'a T: Tr<'a>, for<'a> fn(&'a u8): Copy;",
         "enum E<T: Iterator<Item = u8>, U: Iterator<Item: Copy>> where T: ?Sized { A(T, U) }",
         "struct S<T: ~const Tr + (?Sized) + Tr<'static, u8, 3, { N }, -4>> { a: T }",
         // Types in full.
