@@ -43,7 +43,7 @@ TEST(InvisibleGroups, AreSeenThroughInStructuralPositions) {
       {"struct S { a: $(a::B)<u8>, b: $(Vec)::<u8> }",
        "struct S { a : a : : B < u8 > , b : Vec : : < u8 > }"},
       {"struct S<$(T): $(Clone)> where $(T): Copy { a: T }",
-       "struct S < T : Clone > where T : Copy { a : T }"},
+       "struct S < T : Clone > where « T » : Copy { a : T }"},
       // A discriminant is kept as written, its group with it.
       {"enum E { A = $(1 + 2), B }", "enum E { A = « 1 + 2 » , B }"},
   };
@@ -73,6 +73,19 @@ TEST(InvisibleGroups, InAnImplBlock) {
   EXPECT_EQ(text_of(block.items[0].fn.body), "{ « 1 » }");
   EXPECT_EQ(text_of(block.items[1].fn.vis), "pub");
   EXPECT_TRUE(block.items[1].fn.sig.inputs[0].is_receiver);
+}
+
+TEST(InvisibleGroups, AnItemFragmentIsOneItem) {
+  const Source source =
+      lex_with_invisible_groups("impl C { $(static X: u8 = 1;) fn f() {} $(const Y: u8 = 2;) }");
+  Result<ast::ItemImpl> parsed = parse_item_impl(source.tokens);
+  ASSERT_TRUE(parsed.ok()) << parsed.error().messages()[0].text;
+  const std::vector<ast::ImplItem>& items = parsed.value().items;
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].kind, ast::ImplItemKind::Verbatim);
+  EXPECT_EQ(text_of(items[0].tokens), "« static X : u8 = 1 ; »");
+  EXPECT_EQ(items[1].kind, ast::ImplItemKind::Fn);
+  EXPECT_EQ(items[2].kind, ast::ImplItemKind::Const);
 }
 
 }  // namespace

@@ -84,8 +84,10 @@ bool parse_macro_item(Parser& p, TokenStream& out) {
   return braced || parse_semi(p, out);
 }
 
-// Anything else, kept as written up to its `;` or its brace group.
+// Anything else, kept as written up to its `;` or its brace group. An
+// invisible group that begins it is a macro fragment holding the whole item.
 void copy_verbatim_item(Parser& p, TokenStream& out) {
+  if (p.peek_tree()->is_group_open(Delimiter::None)) return p.copy_next_tree(out);
   const auto ends_item = [&] {
     return p.tree_is_punct(';') || p.peek_tree()->is_group_open(Delimiter::Brace);
   };

@@ -105,7 +105,10 @@ bool is_invisible_type_group(const Parser& p) {
   const Token* tree = p.peek_tree();
   if (tree == nullptr || !tree->is_group_open(Delimiter::None)) return false;
   const Token* after = p.peek_tree(1);
-  return after == nullptr || !(after->is_punct(':') || after->is_punct('<'));
+  if (after == nullptr) return true;
+  const bool path_sep =
+      after->is_punct(':') && after->spacing == Spacing::Joint && p.tree_is_punct(':', 2);
+  return !path_sep && !after->is_punct('<');
 }
 
 bool parse_invisible_type_group(Parser& p, TokenStream& out) {
