@@ -34,13 +34,6 @@ const char* kind_name(LiteralKind kind) {
   return "?";
 }
 
-const char* open_text(Delimiter delimiter) {
-  return delimiter == Delimiter::Parenthesis ? "(" : delimiter == Delimiter::Bracket ? "[" : "{";
-}
-const char* close_text(Delimiter delimiter) {
-  return delimiter == Delimiter::Parenthesis ? ")" : delimiter == Delimiter::Bracket ? "]" : "}";
-}
-
 // One word per token: `name`, `r#name`, a punct as its character with `j`
 // after it when joint, `Kind(text)` or `Kind(text;suffix)`, and delimiters.
 std::string dump(const TokenStream& tokens) {

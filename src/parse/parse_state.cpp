@@ -4,34 +4,6 @@ namespace velmora::parse {
 
 namespace {
 
-std::string_view open_text(Delimiter delimiter) {
-  switch (delimiter) {
-    case Delimiter::Parenthesis:
-      return "(";
-    case Delimiter::Brace:
-      return "{";
-    case Delimiter::Bracket:
-      return "[";
-    case Delimiter::None:
-      break;
-  }
-  return "";
-}
-
-std::string_view close_text(Delimiter delimiter) {
-  switch (delimiter) {
-    case Delimiter::Parenthesis:
-      return ")";
-    case Delimiter::Brace:
-      return "}";
-    case Delimiter::Bracket:
-      return "]";
-    case Delimiter::None:
-      break;
-  }
-  return "";
-}
-
 std::string quoted(std::string_view text) {
   return "`" + std::string(text) + "`";
 }

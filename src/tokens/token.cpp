@@ -4,6 +4,34 @@
 
 namespace velmora {
 
+std::string_view open_text(Delimiter delimiter) {
+  switch (delimiter) {
+    case Delimiter::Parenthesis:
+      return "(";
+    case Delimiter::Brace:
+      return "{";
+    case Delimiter::Bracket:
+      return "[";
+    case Delimiter::None:
+      break;
+  }
+  return "";
+}
+
+std::string_view close_text(Delimiter delimiter) {
+  switch (delimiter) {
+    case Delimiter::Parenthesis:
+      return ")";
+    case Delimiter::Brace:
+      return "}";
+    case Delimiter::Bracket:
+      return "]";
+    case Delimiter::None:
+      break;
+  }
+  return "";
+}
+
 TokenStream TokenStream::clone() const {
   TokenStream copy;
   copy.tokens_ = tokens_;

@@ -31,6 +31,11 @@ enum class TokenKind : uint8_t { Ident, Punct, Literal, GroupOpen, GroupClose };
 
 enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
 
+// How a delimiter is written: "(" and ")" and so on; empty for an invisible
+// group, which has no text of its own.
+std::string_view open_text(Delimiter delimiter);
+std::string_view close_text(Delimiter delimiter);
+
 enum class Spacing : uint8_t { Alone, Joint };
 
 enum class LiteralKind : uint8_t {

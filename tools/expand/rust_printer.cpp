@@ -244,18 +244,7 @@ class RustPrinter {
 
   // Invisible groups (which only input carries) print as their contents.
   static std::string_view delimiter_text(const Token& token) {
-    bool open = token.is_group_open();
-    switch (token.delimiter) {
-      case Delimiter::Parenthesis:
-        return open ? "(" : ")";
-      case Delimiter::Brace:
-        return open ? "{" : "}";
-      case Delimiter::Bracket:
-        return open ? "[" : "]";
-      case Delimiter::None:
-        break;
-    }
-    return "";
+    return token.is_group_open() ? open_text(token.delimiter) : close_text(token.delimiter);
   }
 
   std::string out_;

@@ -32,17 +32,8 @@ void append_span(std::string& line, Span span, const SpanTable& spans) {
 }
 
 char delimiter_mark(Delimiter delimiter) {
-  switch (delimiter) {
-    case Delimiter::Parenthesis:
-      return '(';
-    case Delimiter::Brace:
-      return '{';
-    case Delimiter::Bracket:
-      return '[';
-    case Delimiter::None:
-      break;
-  }
-  return '_';
+  std::string_view text = open_text(delimiter);
+  return text.empty() ? '_' : text.front();
 }
 
 void append_tree_head(std::string& line, const Token& token, const SpanTable& spans) {
