@@ -9,6 +9,7 @@
 #include "lex/lexer.h"
 #include "lib/entries.h"
 #include "parse/parser.h"
+#include "testing/token_support.h"
 
 namespace velmora {
 namespace {
@@ -30,24 +31,15 @@ class Dumper {
     for (const Token& token : stream) {
       if (!glued) out += ' ';
       glued = token.is_punct() && token.spacing == Spacing::Joint;
-      switch (token.kind) {
-        case TokenKind::Ident:
-          out += token.display_text() + mark(token.span);
-          break;
-        case TokenKind::Punct:
-          out += token.punct + mark(token.span);
-          break;
-        case TokenKind::Literal:
-          out += token.text + mark(token.span);
-          break;
-        case TokenKind::GroupOpen:
-          out += open_text(token.delimiter) + mark(token.whole_span);
-          close_spans.push_back(token.close_span);
-          break;
-        case TokenKind::GroupClose:
-          out += close_text(token.delimiter) + mark(close_spans.back());
-          close_spans.pop_back();
-          break;
+      out += testing::token_text(token);
+      if (token.is_group_open()) {
+        out += mark(token.whole_span);
+        close_spans.push_back(token.close_span);
+      } else if (token.is_group_close()) {
+        out += mark(close_spans.back());
+        close_spans.pop_back();
+      } else {
+        out += mark(token.span);
       }
     }
     return out;
@@ -55,36 +47,7 @@ class Dumper {
 
  private:
   std::string mark(Span span) const {
-    if (span.is_call_site()) return "";
-    if (!spans_.has(span)) return "@unknown";
-    const SourcePosition& start = spans_.range(span).start;
-    return "@" + std::to_string(start.line) + ":" + std::to_string(start.column);
-  }
-  static std::string open_text(Delimiter d) {
-    switch (d) {
-      case Delimiter::Parenthesis:
-        return "(";
-      case Delimiter::Brace:
-        return "{";
-      case Delimiter::Bracket:
-        return "[";
-      case Delimiter::None:
-        return "<none";
-    }
-    return "?";
-  }
-  static std::string close_text(Delimiter d) {
-    switch (d) {
-      case Delimiter::Parenthesis:
-        return ")";
-      case Delimiter::Brace:
-        return "}";
-      case Delimiter::Bracket:
-        return "]";
-      case Delimiter::None:
-        return "none>";
-    }
-    return "?";
+    return span.is_call_site() ? "" : "@" + testing::position_of(span, spans_);
   }
 
   const SpanTable& spans_;

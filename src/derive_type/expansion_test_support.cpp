@@ -26,15 +26,11 @@ Spacing emitted_spacing(const TokenStream& lexed, size_t i) {
   return Spacing::Alone;
 }
 
-std::string printed(const Token& token) {
-  return token.is_ident() ? token.display_text() : token.text;
-}
-
 // The span of the one input identifier or literal that prints as `text`.
 Span input_span_of(const TokenStream& input, const std::string& text) {
   const Token* found = nullptr;
   for (const Token& token : input) {
-    if ((token.is_ident() || token.is_literal()) && printed(token) == text) {
+    if ((token.is_ident() || token.is_literal()) && token_text(token) == text) {
       if (found != nullptr) ADD_FAILURE() << "`" << text << "` occurs twice in the input";
       found = &token;
     }
@@ -46,29 +42,8 @@ Span input_span_of(const TokenStream& input, const std::string& text) {
   return found->span;
 }
 
-std::string span_text(Span span, const SpanTable& spans) {
-  if (span.is_call_site()) return "call";
-  if (!spans.has(span)) return "?" + std::to_string(span.handle);
-  const SourcePosition& start = spans.range(span).start;
-  return std::to_string(start.line) + ":" + std::to_string(start.column);
-}
-
-std::string delimiter_text(Delimiter delimiter, bool open) {
-  switch (delimiter) {
-    case Delimiter::Parenthesis:
-      return open ? "(" : ")";
-    case Delimiter::Brace:
-      return open ? "{" : "}";
-    case Delimiter::Bracket:
-      return open ? "[" : "]";
-    case Delimiter::None:
-      return open ? "<none" : "none>";
-  }
-  return "?";
-}
-
 std::string token_line(const Token& token, const SpanTable& spans) {
-  const std::string at = " @" + span_text(token.span, spans);
+  const std::string at = " @" + position_of(token.span, spans);
   switch (token.kind) {
     case TokenKind::Ident:
       return "ident " + token.display_text() + at;
@@ -79,10 +54,10 @@ std::string token_line(const Token& token, const SpanTable& spans) {
       return "literal " + std::to_string(static_cast<int>(token.literal_kind)) + " " + token.text +
              " suffix " + std::to_string(token.suffix_len) + at;
     case TokenKind::GroupOpen:
-      return "group " + delimiter_text(token.delimiter, true) + at + " close @" +
-             span_text(token.close_span, spans) + " whole @" + span_text(token.whole_span, spans);
+      return "group " + token_text(token) + at + " close @" + position_of(token.close_span, spans) +
+             " whole @" + position_of(token.whole_span, spans);
     case TokenKind::GroupClose:
-      return delimiter_text(token.delimiter, false);
+      return token_text(token);
   }
   return "?";
 }
@@ -90,13 +65,7 @@ std::string token_line(const Token& token, const SpanTable& spans) {
 }  // namespace
 
 ParsedInput parse_input(std::string_view source) {
-  ParsedInput input;
-  Result<TokenStream> lexed = lex(source, input.spans);
-  if (!lexed.ok()) {
-    ADD_FAILURE() << "input does not lex: " << source;
-    return input;
-  }
-  input.tokens = std::move(lexed.value());
+  ParsedInput input{lex_text(source), {}};
   Result<ast::DeriveInput> parsed = parse_derive_input(input.tokens);
   if (!parsed.ok()) {
     ADD_FAILURE() << "input does not parse: " << source;
@@ -107,13 +76,8 @@ ParsedInput parse_input(std::string_view source) {
 }
 
 TokenStream expected_tokens(std::string_view expected, const ParsedInput& input, Span span) {
-  SpanTable own_spans;
-  Result<TokenStream> lexed = lex(expected, own_spans);
-  if (!lexed.ok()) {
-    ADD_FAILURE() << "expected text does not lex: " << expected;
-    return {};
-  }
-  const TokenStream& tokens = lexed.value();
+  const Source lexed = lex_text(expected);
+  const TokenStream& tokens = lexed.tokens;
   // Groups are rebuilt, since dropping the `$` marks changes their sizes.
   TokenStream out;
   std::vector<size_t> open_groups;
@@ -126,7 +90,7 @@ TokenStream expected_tokens(std::string_view expected, const ParsedInput& input,
       open_groups.pop_back();
     } else if (token.is_punct('$') && i + 1 < tokens.size()) {
       token = tokens[++i];
-      token.span = input_span_of(input.tokens, printed(token));
+      token.span = input_span_of(input.tokens, token_text(token));
       out.push(std::move(token));
     } else {
       token.span = span;

@@ -14,13 +14,12 @@
 
 #include "lex/lexer.h"
 #include "parse/ast.h"
+#include "testing/token_support.h"
 #include "tokens/token.h"
 
 namespace velmora::testing {
 
-struct ParsedInput {
-  SpanTable spans;
-  TokenStream tokens;
+struct ParsedInput : Source {
   ast::DeriveInput item;
 };
 

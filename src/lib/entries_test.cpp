@@ -8,8 +8,8 @@
 
 #include "derive_fn/function_set.h"
 #include "derive_type/derive_type.h"
-#include "parse/parse_test_support.h"
 #include "parse/parser.h"
+#include "testing/token_support.h"
 #include "tokens/error.h"
 
 namespace velmora::testing {

@@ -7,18 +7,12 @@
 #include <string>
 
 #include "parse/ast.h"
-#include "parse/parse_test_support.h"
 #include "parse/parser.h"
+#include "testing/node_text.h"
+#include "testing/token_support.h"
 
 namespace velmora::testing {
 namespace {
-
-template <typename Node>
-std::string text_of_node(const Node& node) {
-  TokenStream out;
-  ast::emit(node, out);
-  return text_of(out);
-}
 
 TEST(InvisibleGroups, ATypeFragmentIsKeptAsItsGroup) {
   const Source source = lex_with_invisible_groups("struct S { a: $(Vec<u8>), b: $(u8) }");

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "parse/ast.h"
-#include "parse/parse_test_support.h"
 #include "parse/parser.h"
+#include "testing/token_support.h"
 
 namespace velmora::testing {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "parse/parse_test_support.h"
 #include "parse/parser.h"
+#include "testing/token_support.h"
 
 namespace velmora::testing {
 namespace {

@@ -5,18 +5,12 @@
 #include <vector>
 
 #include "parse/ast.h"
-#include "parse/parse_test_support.h"
 #include "parse/parser.h"
+#include "testing/node_text.h"
+#include "testing/token_support.h"
 
 namespace velmora::testing {
 namespace {
-
-template <typename Node>
-std::string text_of_node(const Node& node) {
-  TokenStream out;
-  ast::emit(node, out);
-  return text_of(out);
-}
 
 ast::DeriveInput derive(std::string_view text) {
   const Source source = lex_text(text);

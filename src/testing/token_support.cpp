@@ -1,40 +1,10 @@
-#include "parse/parse_test_support.h"
+#include "testing/token_support.h"
 
 #include <utility>
 
 namespace velmora::testing {
 
 namespace {
-
-std::string_view delimiter_text(Delimiter delimiter, bool open) {
-  switch (delimiter) {
-    case Delimiter::Parenthesis:
-      return open ? "(" : ")";
-    case Delimiter::Brace:
-      return open ? "{" : "}";
-    case Delimiter::Bracket:
-      return open ? "[" : "]";
-    case Delimiter::None:
-      break;
-  }
-  return open ? "«" : "»";
-}
-
-std::string token_text(const Token& token) {
-  switch (token.kind) {
-    case TokenKind::Ident:
-      return token.display_text();
-    case TokenKind::Punct:
-      return std::string(1, token.punct);
-    case TokenKind::Literal:
-      return token.text;
-    case TokenKind::GroupOpen:
-      return std::string(delimiter_text(token.delimiter, true));
-    case TokenKind::GroupClose:
-      return std::string(delimiter_text(token.delimiter, false));
-  }
-  return "";
-}
 
 bool rebuilt_from(const Token& actual, const Token& expected) {
   const Span whole = expected.whole_span;
@@ -50,6 +20,22 @@ bool same_close(const Token& actual, const Token& expected) {
 }
 
 }  // namespace
+
+std::string token_text(const Token& token) {
+  switch (token.kind) {
+    case TokenKind::Ident:
+      return token.display_text();
+    case TokenKind::Punct:
+      return std::string(1, token.punct);
+    case TokenKind::Literal:
+      return token.text;
+    case TokenKind::GroupOpen:
+      return token.delimiter == Delimiter::None ? "«" : std::string(open_text(token.delimiter));
+    case TokenKind::GroupClose:
+      return token.delimiter == Delimiter::None ? "»" : std::string(close_text(token.delimiter));
+  }
+  return "";
+}
 
 Source lex_text(std::string_view text) {
   Source source;
@@ -98,7 +84,7 @@ std::string text_of(const TokenStream& tokens) {
 
 std::string position_of(Span span, const SpanTable& spans) {
   if (span.is_call_site()) return "call";
-  if (!spans.has(span)) return "?";
+  if (!spans.has(span)) return "?" + std::to_string(span.handle);
   const SourcePosition& start = spans.range(span).start;
   return std::to_string(start.line) + ":" + std::to_string(start.column);
 }

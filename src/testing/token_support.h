@@ -1,5 +1,5 @@
-// Helpers for the parser's and the entries' tests: lexing source text and
-// looking at token streams.
+// Helpers for the core's tests: lexing source text and looking at token
+// streams.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,11 +25,16 @@ Source lex_text(std::string_view text);
 // `...`, as the compiler hands over declarative-macro fragments.
 Source lex_with_invisible_groups(std::string_view text);
 
+// One token as text: identifiers as they print, literals as written, `«` and
+// `»` for the delimiters of an invisible group.
+std::string token_text(const Token& token);
+
 // The tokens as text, one space between tokens: `struct S { a : u8 }`;
 // invisible groups show as `«` and `»`.
 std::string text_of(const TokenStream& tokens);
 
-// "line:column" of a span, "call" for the call site.
+// "line:column" of a span, "call" for the call site, "?" and the handle for a
+// span the table does not know.
 std::string position_of(Span span, const SpanTable& spans);
 
 // Whether `actual` is `expected` token for token (kinds, texts, spacing,
