@@ -8,29 +8,13 @@
 #include <string>
 
 #include "abi/buffer_builder.h"
+#include "abi/held_result.h"
 
 namespace velmora::abi {
 namespace {
 
 using testing::BufferBuilder;
-
-// Owns a result for the length of a test.
-class HeldResult {
- public:
-  explicit HeldResult(VelmoraResult result) : result_(result) {}
-  ~HeldResult() { release_result(result_); }
-  HeldResult(const HeldResult&) = delete;
-  HeldResult& operator=(const HeldResult&) = delete;
-
-  bool failed() const { return result_.failed != 0; }
-  std::string message() const {
-    return std::string(reinterpret_cast<const char*>(result_.data), result_.len);
-  }
-  std::span<const uint8_t> bytes() const { return {result_.data, result_.len}; }
-
- private:
-  VelmoraResult result_;
-};
+using testing::HeldResult;
 
 using CoreFunction = std::function<Expansion(MacroKind, TokenStream, TokenStream)>;
 
@@ -65,7 +49,7 @@ TEST(Boundary, WhateverTheCoreThrowsBecomesAFailedResultWithItsMessage) {
   for (const Case& c : cases) {
     HeldResult result = run(c.core);
     EXPECT_TRUE(result.failed()) << c.what;
-    EXPECT_EQ(result.message(), c.message) << c.what;
+    EXPECT_EQ(result.text(), c.message) << c.what;
   }
 }
 
@@ -77,7 +61,7 @@ TEST(Boundary, FailedExpansionCarriesTheCoreMessage) {
     return expansion;
   });
   EXPECT_TRUE(result.failed());
-  EXPECT_EQ(result.message(), "identifier refused by the host");
+  EXPECT_EQ(result.text(), "identifier refused by the host");
 }
 
 TEST(Boundary, CoreReceivesTheDecodedStreamsAndItsOutputIsEncoded) {
@@ -94,7 +78,7 @@ TEST(Boundary, CoreReceivesTheDecodedStreamsAndItsOutputIsEncoded) {
         return expansion;
       },
       item.span(), VELMORA_MACRO_CONTRACTIMPL, attr.span());
-  ASSERT_FALSE(result.failed()) << result.message();
+  ASSERT_FALSE(result.failed()) << result.text();
   std::vector<uint8_t> bytes(result.bytes().begin(), result.bytes().end());
   EXPECT_EQ(bytes,
             BufferBuilder().punct('#', 0).ident("struct", 2).ident("S", 3).punct(';', 4).bytes());
@@ -109,7 +93,7 @@ TEST(Boundary, UnchangedInputGroupsOfTheItemComeBackAsInputGroupRecords) {
         return expansion;
       },
       item.span());
-  ASSERT_FALSE(result.failed()) << result.message();
+  ASSERT_FALSE(result.failed()) << result.text();
   std::vector<uint8_t> bytes(result.bytes().begin(), result.bytes().end());
   EXPECT_EQ(bytes, BufferBuilder().ident("S", 1).input_group(2).bytes());
 }
@@ -125,15 +109,15 @@ TEST(Boundary, BadInputNeverReachesTheCore) {
 
   HeldResult bad_item = run(core, bad.span());
   EXPECT_TRUE(bad_item.failed());
-  EXPECT_EQ(bad_item.message().rfind("item tokens: ", 0), 0u) << bad_item.message();
+  EXPECT_EQ(bad_item.text().rfind("item tokens: ", 0), 0u) << bad_item.text();
 
   HeldResult bad_attr = run(core, good.span(), VELMORA_MACRO_CONTRACTTYPE, bad.span());
   EXPECT_TRUE(bad_attr.failed());
-  EXPECT_EQ(bad_attr.message().rfind("attribute tokens: ", 0), 0u) << bad_attr.message();
+  EXPECT_EQ(bad_attr.text().rfind("attribute tokens: ", 0), 0u) << bad_attr.text();
 
   HeldResult bad_kind = run(core, good.span(), 3);
   EXPECT_TRUE(bad_kind.failed());
-  EXPECT_EQ(bad_kind.message(), "unknown macro kind 3");
+  EXPECT_EQ(bad_kind.text(), "unknown macro kind 3");
 
   EXPECT_FALSE(called);
 }

@@ -7,28 +7,13 @@
 #include "abi/abi.h"
 #include "abi/buffer_builder.h"
 #include "abi/codec.h"
+#include "abi/held_result.h"
 
 namespace velmora::abi {
 namespace {
 
 using testing::BufferBuilder;
-
-class HeldResult {
- public:
-  explicit HeldResult(VelmoraResult result) : result_(result) {}
-  ~HeldResult() { velmora_result_free(result_); }
-  HeldResult(const HeldResult&) = delete;
-  HeldResult& operator=(const HeldResult&) = delete;
-
-  bool failed() const { return result_.failed != 0; }
-  std::string text() const {
-    return std::string(reinterpret_cast<const char*>(result_.data), result_.len);
-  }
-  std::span<const uint8_t> bytes() const { return {result_.data, result_.len}; }
-
- private:
-  VelmoraResult result_;
-};
+using testing::HeldResult;
 
 HeldResult expand(uint32_t kind, const BufferBuilder& item) {
   return HeldResult(velmora_expand(kind, nullptr, 0, item.bytes().data(), item.bytes().size()));
