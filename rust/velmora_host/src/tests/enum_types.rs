@@ -8,6 +8,7 @@ use core::cmp::Ordering;
 use velmora_builtin_sdk_macros::contracttype;
 use velmora_env_common::{Compare, Symbol, TryFromVal, TryIntoVal, Val, VecObject};
 
+use super::support::{expect_error, expect_orders, round_trip};
 use crate::xdr::{ScErrorCode, ScErrorType};
 use crate::{Host, HostError};
 
@@ -57,20 +58,6 @@ enum Holder {
     Holds(Naming),
 }
 
-fn expect_error<T: core::fmt::Debug>(
-    result: Result<T, HostError>,
-    error_type: ScErrorType,
-    code: ScErrorCode,
-) {
-    match result {
-        Ok(value) => panic!("expected ({error_type:?}, {code:?}), got Ok({value:?})"),
-        Err(e) => assert!(
-            e.is(error_type, code),
-            "expected ({error_type:?}, {code:?}), got {e}"
-        ),
-    }
-}
-
 /// The vector a value travels as: its variant's name and its other elements.
 fn elements(host: &Host, val: Val) -> Result<(String, Vec<Val>), HostError> {
     let vec = VecObject::try_from(val)?;
@@ -80,16 +67,6 @@ fn elements(host: &Host, val: Val) -> Result<(String, Vec<Val>), HostError> {
     }
     let name = host.symbol_text(Symbol::try_from(elems.remove(0))?)?;
     Ok((name, elems))
-}
-
-fn round_trip<T>(host: &Host, value: &T) -> Result<(Val, T), HostError>
-where
-    Val: TryFromVal<Host, T, Error = HostError>,
-    T: TryFromVal<Host, Val, Error = HostError>,
-{
-    let val: Val = value.try_into_val(host)?;
-    let back: T = val.try_into_val(host)?;
-    Ok((val, back))
 }
 
 fn vector(host: &Host, elems: &[Val]) -> Result<Val, HostError> {
@@ -166,10 +143,7 @@ fn different_variants_are_ordered_by_their_names() -> Result<(), HostError> {
         ),
         (Shape::Maybe(None), Shape::Circle(1), Ordering::Greater),
     ];
-    for (a, b, expected) in cases {
-        assert_eq!(host.compare(&a, &b)?, expected, "{a:?} against {b:?}");
-    }
-    Ok(())
+    expect_orders(&host, cases)
 }
 
 #[test]
@@ -187,10 +161,7 @@ fn the_same_variant_compares_its_fields() -> Result<(), HostError> {
             Ordering::Less,
         ),
     ];
-    for (a, b, expected) in cases {
-        assert_eq!(host.compare(&a, &b)?, expected, "{a:?} against {b:?}");
-    }
-    Ok(())
+    expect_orders(&host, cases)
 }
 
 #[test]

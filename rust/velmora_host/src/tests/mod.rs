@@ -5,3 +5,4 @@ mod enum_types;
 mod function_set;
 mod host_objects;
 mod struct_types;
+mod support;

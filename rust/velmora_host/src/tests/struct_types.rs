@@ -8,6 +8,7 @@ use core::cmp::Ordering;
 use velmora_builtin_sdk_macros::contracttype;
 use velmora_env_common::{Compare, MapObject, Symbol, TryFromVal, TryIntoVal, Val};
 
+use super::support::{expect_error, expect_orders, round_trip};
 use crate::xdr::{ScErrorCode, ScErrorType};
 use crate::{Host, HostError};
 
@@ -87,30 +88,6 @@ fn account(host: &Host) -> Result<Account, HostError> {
 
 fn keys_of(host: &Host, val: Val) -> Result<Vec<String>, HostError> {
     host.map_keys(MapObject::try_from(val)?)
-}
-
-fn round_trip<T>(host: &Host, value: &T) -> Result<(Val, T), HostError>
-where
-    Val: TryFromVal<Host, T, Error = HostError>,
-    T: TryFromVal<Host, Val, Error = HostError>,
-{
-    let val: Val = value.try_into_val(host)?;
-    let back: T = val.try_into_val(host)?;
-    Ok((val, back))
-}
-
-fn expect_error<T: core::fmt::Debug>(
-    result: Result<T, HostError>,
-    error_type: ScErrorType,
-    code: ScErrorCode,
-) {
-    match result {
-        Ok(value) => panic!("expected ({error_type:?}, {code:?}), got Ok({value:?})"),
-        Err(e) => assert!(
-            e.is(error_type, code),
-            "expected ({error_type:?}, {code:?}), got {e}"
-        ),
-    }
 }
 
 #[test]
@@ -216,10 +193,7 @@ fn the_first_unequal_field_in_key_order_decides() -> Result<(), HostError> {
             Ordering::Equal,
         ),
     ];
-    for (a, b, expected) in cases {
-        assert_eq!(host.compare(&a, &b)?, expected, "{a:?} against {b:?}");
-    }
-    Ok(())
+    expect_orders(&host, cases)
 }
 
 #[test]
