@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 namespace velmora {
 namespace {
 
+using testing::expect_expansion;
 using testing::expect_tokens;
 using testing::expected_tokens;
 using testing::parse_input;
@@ -124,8 +124,7 @@ TokenStream generate(const ParsedInput& input) {
 // below is itself checked against plain text.
 TEST(DeriveTypeEnum, WritesTheFiveImplBlocksWithOneArmPerVariant) {
   const ParsedInput input = parse_input("enum E { B(u32), A }");
-  expect_tokens(generate(input),
-                expected_tokens(R"(
+  expect_expansion(generate(input), R"(
     impl $E {
         fn discriminant_sym(&self, env: &crate::Host) -> Result<crate::Symbol, crate::Error> {
             use velmora_env_common::TryFromVal;
@@ -183,25 +182,16 @@ TEST(DeriveTypeEnum, WritesTheFiveImplBlocksWithOneArmPerVariant) {
         }
     }
   )",
-                                input),
-                input.spans);
+                   input);
 }
 
-struct VariantListCase {
-  const char* input;
-  std::vector<ExpectedVariant> variants;
-};
-
-void PrintTo(const VariantListCase& c, std::ostream* os) {
-  *os << c.input;
-}
+using VariantListCase = testing::ItemCase<ExpectedVariant>;
 
 class DeriveTypeEnumVariants : public ::testing::TestWithParam<VariantListCase> {};
 
 TEST_P(DeriveTypeEnumVariants, TakeTheirColumns) {
   const ParsedInput input = parse_input(GetParam().input);
-  expect_tokens(generate(input), expected_tokens(expected_enum(GetParam().variants), input),
-                input.spans);
+  expect_expansion(generate(input), expected_enum(GetParam().expected), input);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -117,4 +117,9 @@ void expect_tokens(const TokenStream& actual, const TokenStream& expected, const
   EXPECT_TRUE(actual == expected) << "the streams differ beyond their dumps (group sizes)";
 }
 
+void expect_expansion(const TokenStream& actual, std::string_view expected,
+                      const ParsedInput& input) {
+  expect_tokens(actual, expected_tokens(expected, input), input.spans);
+}
+
 }  // namespace velmora::testing

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,8 +9,7 @@
 namespace velmora {
 namespace {
 
-using testing::expect_tokens;
-using testing::expected_tokens;
+using testing::expect_expansion;
 using testing::parse_input;
 using testing::ParsedInput;
 
@@ -111,8 +109,7 @@ TokenStream generate(const ParsedInput& input) {
 // below is itself checked against plain text.
 TEST(DeriveTypeStruct, WritesTheFourItemsWithFieldsInKeyOrder) {
   const ParsedInput input = parse_input("struct S { b: u32, a: u32 }");
-  expect_tokens(generate(input),
-                expected_tokens(R"(
+  expect_expansion(generate(input), R"(
     impl velmora_env_common::Compare<$S> for crate::Host {
         type Error = crate::HostError;
         fn compare(&self, a: &$S, b: &$S) -> Result<core::cmp::Ordering, crate::HostError> {
@@ -157,25 +154,16 @@ TEST(DeriveTypeStruct, WritesTheFourItemsWithFieldsInKeyOrder) {
         }
     }
   )",
-                                input),
-                input.spans);
+                   input);
 }
 
-struct FieldListCase {
-  const char* input;
-  std::vector<ExpectedField> fields;
-};
-
-void PrintTo(const FieldListCase& c, std::ostream* os) {
-  *os << c.input;
-}
+using FieldListCase = testing::ItemCase<ExpectedField>;
 
 class DeriveTypeStructFields : public ::testing::TestWithParam<FieldListCase> {};
 
 TEST_P(DeriveTypeStructFields, TravelAsExpected) {
   const ParsedInput input = parse_input(GetParam().input);
-  expect_tokens(generate(input), expected_tokens(expected_struct(GetParam().fields), input),
-                input.spans);
+  expect_expansion(generate(input), expected_struct(GetParam().expected), input);
 }
 
 INSTANTIATE_TEST_SUITE_P(
