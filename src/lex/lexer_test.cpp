@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "testing/token_support.h"
+
 namespace velmora {
 namespace {
+
+using testing::lex_text;
+using testing::Source;
 
 const char* kind_name(LiteralKind kind) {
   switch (kind) {
@@ -79,19 +84,6 @@ std::string where(const SpanTable& spans, Span span) {
   const SourceRange& range = spans.range(span);
   return std::to_string(range.start.line) + ":" + std::to_string(range.start.column) + "-" +
          std::to_string(range.end.line) + ":" + std::to_string(range.end.column);
-}
-
-struct Lexed {
-  SpanTable spans;
-  TokenStream tokens;
-};
-
-Lexed lex_ok(std::string_view source) {
-  Lexed out;
-  Result<TokenStream> lexed = lex(source, out.spans);
-  EXPECT_TRUE(lexed.ok()) << source << ": " << lexed.error().messages().front().text;
-  if (lexed.ok()) out.tokens = std::move(lexed.value());
-  return out;
 }
 
 struct Case {
@@ -178,7 +170,7 @@ TEST(Lexer, CommentsAndDocComments) {
 }
 
 TEST(Lexer, GroupsCarryOpeningClosingAndWholeSpans) {
-  const Lexed lexed = lex_ok("f(a,\n  [b]) {}");
+  const Source lexed = lex_text("f(a,\n  [b]) {}");
   const TokenStream& t = lexed.tokens;
   ASSERT_EQ(dump(t), "f ( a , [ b ] ) { }");
   const Token& paren = t[1];
@@ -199,7 +191,7 @@ TEST(Lexer, GroupsCarryOpeningClosingAndWholeSpans) {
 }
 
 TEST(Lexer, TokenSpans) {
-  const Lexed lexed = lex_ok("é = \"😀\" x\n  'ab::c 1u8");
+  const Source lexed = lex_text("é = \"😀\" x\n  'ab::c 1u8");
   const TokenStream& t = lexed.tokens;
   ASSERT_EQ(dump(t), "é = Str(\"😀\") x 'j ab :j : c Integer(1;u8)");
   // Columns count scalar values, offsets bytes.
@@ -218,7 +210,7 @@ TEST(Lexer, TokenSpans) {
 }
 
 TEST(Lexer, DocCommentTokensCarryTheCommentSpan) {
-  const Lexed lexed = lex_ok("x\n  //! doc\n/** b\n */ y");
+  const Source lexed = lex_text("x\n  //! doc\n/** b\n */ y");
   const TokenStream& t = lexed.tokens;
   ASSERT_EQ(dump(t), R"(x # ! [ doc = Str(" doc") ] # [ doc = Str(" b\n ") ] y)");
   for (size_t i = 1; i <= 7; ++i)
@@ -230,7 +222,7 @@ TEST(Lexer, DocCommentTokensCarryTheCommentSpan) {
 }
 
 TEST(Lexer, CrLfLineEndingsReadAsLf) {
-  const Lexed lexed = lex_ok("/// a\r\nx \"b\r\nc\" y");
+  const Source lexed = lex_text("/// a\r\nx \"b\r\nc\" y");
   const TokenStream& t = lexed.tokens;
   ASSERT_EQ(dump(t), "# [ doc = Str(\" a\") ] x Str(\"b\nc\") y");
   EXPECT_EQ(where(lexed.spans, t[0].span), "1:0-1:5");
@@ -324,7 +316,7 @@ TEST(Lexer, FaultsAreErrorsAtTheirPosition) {
     SpanTable spans;
     Result<TokenStream> lexed = lex(c.source, spans);
     if (lexed.ok()) {
-      ADD_FAILURE() << "lexed without error: " << testing::PrintToString(c.source);
+      ADD_FAILURE() << "lexed without error: " << ::testing::PrintToString(c.source);
       continue;
     }
     const std::vector<ErrorMessage>& messages = lexed.error().messages();
@@ -346,7 +338,7 @@ TEST(Lexer, AcceptsEscapesRustcAccepts) {
 }
 
 TEST(Lexer, EverySpanHandleIsInTheTable) {
-  const Lexed lexed = lex_ok("/// d\nfn f<'a>(x: &'a [u8; 2]) -> u8 { x[0] }");
+  const Source lexed = lex_text("/// d\nfn f<'a>(x: &'a [u8; 2]) -> u8 { x[0] }");
   for (const Token& token : lexed.tokens) {
     EXPECT_TRUE(lexed.spans.has(token.span));
     if (token.is_group_open()) {
@@ -359,7 +351,7 @@ TEST(Lexer, EverySpanHandleIsInTheTable) {
 TEST(Lexer, DeepNestingNeedsNoRecursion) {
   constexpr size_t kDepth = 100000;
   const std::string source = std::string(kDepth, '(') + "x" + std::string(kDepth, ')');
-  const Lexed lexed = lex_ok(source);
+  const Source lexed = lex_text(source);
   ASSERT_EQ(lexed.tokens.size(), 2 * kDepth + 1);
   EXPECT_EQ(lexed.tokens[0].inner_size, 2 * kDepth - 1);
   EXPECT_EQ(where(lexed.spans, lexed.tokens[0].whole_span),

@@ -40,7 +40,8 @@ std::string token_text(const Token& token) {
 Source lex_text(std::string_view text) {
   Source source;
   Result<TokenStream> lexed = lex(text, source.spans);
-  EXPECT_TRUE(lexed.ok()) << "the test input does not lex: " << text;
+  EXPECT_TRUE(lexed.ok()) << "the test input does not lex: " << text << ": "
+                          << lexed.error().messages().front().text;
   if (lexed.ok()) source.tokens = std::move(lexed.value());
   return source;
 }
