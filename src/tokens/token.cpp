@@ -4,32 +4,33 @@
 
 namespace velmora {
 
-std::string_view open_text(Delimiter delimiter) {
+namespace {
+
+// Both texts of a delimiter, opening half first.
+std::string_view delimiter_pair(Delimiter delimiter) {
   switch (delimiter) {
     case Delimiter::Parenthesis:
-      return "(";
+      return "()";
     case Delimiter::Brace:
-      return "{";
+      return "{}";
     case Delimiter::Bracket:
-      return "[";
+      return "[]";
     case Delimiter::None:
       break;
   }
   return "";
 }
 
+}  // namespace
+
+std::string_view open_text(Delimiter delimiter) {
+  const std::string_view pair = delimiter_pair(delimiter);
+  return pair.substr(0, pair.size() / 2);
+}
+
 std::string_view close_text(Delimiter delimiter) {
-  switch (delimiter) {
-    case Delimiter::Parenthesis:
-      return ")";
-    case Delimiter::Brace:
-      return "}";
-    case Delimiter::Bracket:
-      return "]";
-    case Delimiter::None:
-      break;
-  }
-  return "";
+  const std::string_view pair = delimiter_pair(delimiter);
+  return pair.substr(pair.size() / 2);
 }
 
 TokenStream TokenStream::clone() const {
