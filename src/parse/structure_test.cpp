@@ -97,6 +97,20 @@ TEST(DeriveInputParts, VariantsWithFieldsAndDiscriminants) {
   EXPECT_FALSE(item.variants[4].comma.has_value());
 }
 
+// Commas inside the generic arguments of an expression belong to it; a `<`
+// elsewhere compares.
+TEST(DeriveInputParts, DiscriminantsKeepTheirGenericArguments) {
+  const ast::DeriveInput item = derive(
+      "enum E { A = f::<u8, u16>(), B = <T as Tr<X, Y>>::C, C = g::<fn() -> u8, u8>(), D = 1 < 2, "
+      "F }");
+  ASSERT_EQ(item.variants.size(), 5u);
+  EXPECT_EQ(text_of(item.variants[0].discriminant), "= f : : < u8 , u16 > ( )");
+  EXPECT_EQ(text_of(item.variants[1].discriminant), "= < T as Tr < X , Y > > : : C");
+  EXPECT_EQ(text_of(item.variants[2].discriminant), "= g : : < fn ( ) - > u8 , u8 > ( )");
+  EXPECT_EQ(text_of(item.variants[3].discriminant), "= 1 < 2");
+  EXPECT_EQ(item.variants[4].ident.text, "F");
+}
+
 TEST(DeriveInputParts, GenericParamsByKind) {
   const ast::DeriveInput item =
       derive("struct S<'a: 'b, #[x] T: Tr<u8> + 'a = Vec<u8>, const N: usize = { 3 }>;");
