@@ -1,0 +1,48 @@
+// Test support: lexes Rust source and runs one entry on it, and reads the
+// messages out of error reports.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lex/lexer.h"
+#include "lib/entries.h"
+
+namespace velmora::testing {
+
+inline TokenStream lex_source(std::string_view source) {
+  SpanTable spans;
+  Result<TokenStream> lexed = lex(source, spans);
+  EXPECT_TRUE(lexed.ok()) << lexed.error().messages().front().text;
+  return lexed.ok() ? std::move(lexed.value()) : TokenStream();
+}
+
+inline Expansion expand_source(MacroKind kind, std::string_view source) {
+  return expand(kind, TokenStream(), lex_source(source), ExpansionHost{});
+}
+
+// The message literals (as written, quotes included) when `out` is nothing but
+// error reports `::core::compile_error! { "..." }`; nullopt otherwise.
+inline std::optional<std::vector<std::string>> report_messages(const TokenStream& out) {
+  constexpr size_t kReportSize = 10;  // 7 tokens, then a brace group of one literal
+  std::vector<std::string> messages;
+  for (size_t at = 0; at < out.size(); at += kReportSize) {
+    if (out.size() - at < kReportSize) return std::nullopt;
+    const bool report = out[at].is_punct(':') && out[at + 1].is_punct(':') &&
+                        out[at + 2].is_ident("core") && out[at + 3].is_punct(':') &&
+                        out[at + 4].is_punct(':') && out[at + 5].is_ident("compile_error") &&
+                        out[at + 6].is_punct('!') && out[at + 7].is_group_open(Delimiter::Brace) &&
+                        out[at + 7].inner_size == 1 && out[at + 8].is_literal();
+    if (!report) return std::nullopt;
+    messages.push_back(out[at + 8].text);
+  }
+  if (messages.empty()) return std::nullopt;
+  return messages;
+}
+
+}  // namespace velmora::testing
