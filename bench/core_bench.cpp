@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "lex/lexer.h"
 #include "lib/entries.h"
@@ -123,12 +125,69 @@ void BM_SmallItems(benchmark::State& state) {
   report_rates(state, input_tokens, output_tokens);
 }
 
-BENCHMARK(BM_DeriveStruct)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeriveEnum)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ContractImpl)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmallItems)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The warm-up lets the heap grow to the case's size first, so that the
+// figures are the core's work rather than the kernel's first touch of fresh
+// pages.
+void sizes(benchmark::internal::Benchmark* case_, int64_t base) {
+  case_->Arg(base)
+      ->Arg(10 * base)
+      ->Arg(100 * base)
+      ->MinWarmUpTime(0.5)
+      ->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_DeriveStruct)->Apply([](auto* b) { sizes(b, 1000); });
+BENCHMARK(BM_DeriveEnum)->Apply([](auto* b) { sizes(b, 10000); });
+BENCHMARK(BM_ContractImpl)->Apply([](auto* b) { sizes(b, 2000); });
+BENCHMARK(BM_SmallItems)->Apply([](auto* b) { sizes(b, 1000); });
+
+// The console table, then for each case how the time grew from one size to
+// the next against how the input grew: linear when the time grew by at most
+// 1.2 times the input's factor (x10 input, at most x12 time).
+class GrowthReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      auto tokens = run.counters.find("input_tokens");
+      if (run.error_occurred || tokens == run.counters.end()) continue;
+      sizes_[run.run_name.function_name].push_back(
+          Size{tokens->second.value, run.real_accumulated_time / run.iterations});
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-18s %12s %12s %8s %8s %8s  %s\n", "growth", "input tok", "time (s)", "x input",
+                "x time", "ratio", "verdict");
+    for (const auto& [name, sizes] : sizes_) {
+      for (size_t i = 1; i < sizes.size(); ++i) {
+        double input_factor = sizes[i].input_tokens / sizes[i - 1].input_tokens;
+        double time_factor = sizes[i].seconds / sizes[i - 1].seconds;
+        double ratio = time_factor / input_factor;
+        std::printf("%-18s %12.0f %12.6f %8.1f %8.1f %8.2f  %s\n", name.c_str(),
+                    sizes[i].input_tokens, sizes[i].seconds, input_factor, time_factor, ratio,
+                    ratio <= 1.2 ? "linear" : "WORSE THAN LINEAR");
+      }
+    }
+  }
+
+ private:
+  struct Size {
+    double input_tokens;
+    double seconds;
+  };
+  std::map<std::string, std::vector<Size>> sizes_;
+};
 
 }  // namespace
 }  // namespace velmora
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  velmora::GrowthReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# compile_bench.sh [N] [RUNS]: what the macros cost inside the compiler.
+#
+#  1. `cargo check` of a generated crate (N structs, N/4 enums, N/10 impl
+#     blocks; N=1000 by default), only that crate (its dependencies built
+#     beforehand), without incremental compilation, in two forms, the pairs
+#     interleaved, medians of RUNS runs (5 by default): (a) with the macros,
+#     (b) with their expansion written out as source by velmora-expand. The
+#     overhead of the macros is a - b.
+#  2. Where the time of each form goes, by rustc's own pass timings, when a
+#     nightly toolchain is installed (skipped otherwise).
+#  3. A cold `cargo build` of the adapter crate (C++ core included), dev and
+#     release profiles.
+#  4. Peak memory of `velmora-expand --tokens` on 10 MB inputs.
+#
+# Everything it writes goes to build/compile_bench/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+n=${1:-1000}
+runs=${2:-5}
+work=$root/build/compile_bench
+expand_tool=$root/build/bench/tools/expand/velmora-expand
+export CARGO_TARGET_DIR=$work/target
+export CARGO_INCREMENTAL=0
+
+echo "== building velmora-expand (preset bench)"
+(cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench --target velmora-expand >/dev/null)
+
+python3 "$root/bench/gen_bench_crate.py" "$work" "$n"
+"$expand_tool" --no-format "$work/with_macros/src/lib.rs" >"$work/expanded/src/lib.rs"
+printf 'source: (a) %s bytes, (b) %s bytes\n' "$(stat -c %s "$work/with_macros/src/lib.rs")" \
+  "$(stat -c %s "$work/expanded/src/lib.rs")"
+
+elapsed() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%.3f\n", e - s }'; }
+check() { # check CRATE: seconds of one `cargo check` of CRATE alone
+  touch "$work/$1/src/lib.rs"
+  local start end
+  start=$(date +%s.%N)
+  (cd "$work" && cargo check --offline -q -p "bench_$1")
+  end=$(date +%s.%N)
+  elapsed "$start" "$end"
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "== cargo check, N=$n ($runs runs each, interleaved)"
+check with_macros >/dev/null
+check expanded >/dev/null
+a_times=() b_times=()
+for _ in $(seq "$runs"); do
+  a_times+=("$(check with_macros)")
+  b_times+=("$(check expanded)")
+done
+a=$(printf '%s\n' "${a_times[@]}" | median)
+b=$(printf '%s\n' "${b_times[@]}" | median)
+printf '(a) with macros:     %.3f s   [%s]\n' "$a" "${a_times[*]}"
+printf '(b) expanded source: %.3f s   [%s]\n' "$b" "${b_times[*]}"
+awk -v a="$a" -v b="$b" 'BEGIN { printf "overhead a - b:      %.3f s = %.1f%% of b (target: at most 10%%)\n", a - b, 100 * (a - b) / b }'
+
+if cargo +nightly --version >/dev/null 2>&1; then
+  echo "== where the time goes (rustc +nightly -Z time-passes, seconds)"
+  passes='parse_crate|expand_crate|resolve_crate|type_check_crate|MIR_borrow_checking|misc_checking_3|total'
+  for crate in with_macros expanded; do
+    touch "$work/$crate/src/lib.rs"
+    (cd "$work" && CARGO_TARGET_DIR=$work/target-nightly cargo +nightly rustc --offline -q \
+      -p "bench_$crate" --profile check -- -Z time-passes 2>&1) |
+      awk -v crate="$crate" -v passes="^($passes)\$" '$1 == "time:" && $NF ~ passes { t[$NF] = $2 + 0 }
+        END { printf "%-12s", crate; n = split("parse_crate expand_crate resolve_crate type_check_crate MIR_borrow_checking misc_checking_3 total", order, " ")
+              for (i = 1; i <= n; i++) printf " %s %.3f", order[i], t[order[i]]; printf "\n" }'
+  done
+fi
+
+echo "== cold build of the adapter crate"
+for profile in dev release; do
+  cold=$(mktemp -d)
+  start=$(date +%s.%N)
+  (cd "$root/rust" && CARGO_TARGET_DIR=$cold cargo build --offline -q -p velmora_builtin_sdk_macros --profile "$profile")
+  end=$(date +%s.%N)
+  rm -rf "$cold"
+  printf '%-8s %.2f s (target for dev: under 10 s on 2 cores; this machine has %s)\n' "$profile" "$(elapsed "$start" "$end")" "$(nproc)"
+done
+cold=$(mktemp -d)
+start=$(date +%s.%N)
+(cd "$root/rust" && CARGO_TARGET_DIR=$cold taskset -c 0,1 cargo build --offline -q -j 2 -p velmora_builtin_sdk_macros)
+end=$(date +%s.%N)
+rm -rf "$cold"
+printf '%-8s %.2f s (dev, on 2 cores: taskset -c 0,1, -j 2)\n' dev "$(elapsed "$start" "$end")"
+
+echo "== peak memory of velmora-expand --tokens on 10 MB inputs"
+python3 - "$work" <<'PY'
+import sys, pathlib
+work = pathlib.Path(sys.argv[1])
+size = 10 * 1024 * 1024
+def write(name, head, line_of, tail="}\n"):
+    lines, body = [], len(head)
+    while body < size:
+        line = line_of(len(lines))
+        lines.append(line); body += len(line)
+    (work / name).write_text(head + "".join(lines) + tail)
+write("big_struct.rs", "pub struct Big {\n", lambda i: f"    pub field_{i:07}: u32,\n")
+write("big_enum.rs", "pub enum Big {\n", lambda i: f"    V{i:07}(u64),\n")
+write("big_impl.rs", "impl Big {\n",
+      lambda i: f"    pub fn m{i:07}(host: &Host, a: u32) -> Result<u32, HostError> {{ Ok(a) }}\n")
+PY
+# Each run is capped at 16 GB of address space, so that a blow-up cannot take
+# the machine down with it.
+for input in contracttype:big_struct derive:big_struct derive:big_enum contractimpl:big_impl; do
+  macro=${input%%:*} file=$work/${input#*:}.rs
+  bytes=$(stat -c %s "$file")
+  read -r peak_kb status < <(ulimit -v $((16 * 1024 * 1024)) &&
+    /usr/bin/time -f '%M %x' "$expand_tool" --macro "$macro" --tokens "$file" 2>&1 >/dev/null | tail -1)
+  awk -v m="$macro ${input#*:}" -v kb="$peak_kb" -v bytes="$bytes" -v status="$status" 'BEGIN {
+    printf "%-24s %5.1f MB input, peak %7.1f MB = %6.1fx the input (target: under 20x)%s\n", m,
+      bytes / 1048576, kb / 1024, kb * 1024 / bytes, status == 0 ? "" : " FAILED (exit " status ")" }'
+done
