@@ -1,5 +1,5 @@
-// Test support: lexes Rust source and runs one entry on it, and reads the
-// messages out of error reports.
+// Test support for the whole-core tests: runs one entry on Rust source, and
+// reads the messages out of error reports.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,20 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "lex/lexer.h"
 #include "lib/entries.h"
+#include "testing/token_support.h"
 
 namespace velmora::testing {
 
-inline TokenStream lex_source(std::string_view source) {
-  SpanTable spans;
-  Result<TokenStream> lexed = lex(source, spans);
-  EXPECT_TRUE(lexed.ok()) << lexed.error().messages().front().text;
-  return lexed.ok() ? std::move(lexed.value()) : TokenStream();
-}
-
 inline Expansion expand_source(MacroKind kind, std::string_view source) {
-  return expand(kind, TokenStream(), lex_source(source), ExpansionHost{});
+  return expand(kind, TokenStream(), lex_text(source).tokens, ExpansionHost{});
 }
 
 // The message literals (as written, quotes included) when `out` is nothing but

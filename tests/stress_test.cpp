@@ -54,8 +54,8 @@ size_t count_ident(const TokenStream& tokens, std::string_view name) {
 }
 
 TEST(Stress, LexerTakesAMillionNestedGroupsAndRefusesThemUnbalanced) {
-  EXPECT_EQ(lex_source(nested("(", "x", ")")).size(), 2 * kMillion + 1);
-  EXPECT_EQ(lex_source(nested("([{", "x", "}])")).size(), 6 * kMillion + 1);
+  EXPECT_EQ(lex_text(nested("(", "x", ")")).tokens.size(), 2 * kMillion + 1);
+  EXPECT_EQ(lex_text(nested("([{", "x", "}])")).tokens.size(), 6 * kMillion + 1);
 
   struct Unbalanced {
     std::string source;
@@ -180,7 +180,7 @@ TEST(Stress, TheCEntryTakesDeepAndLongInputs) {
   };
   for (const std::string& source : sources) {
     std::vector<uint8_t> item;
-    abi::encode_stream(lex_source(source), item);
+    abi::encode_stream(lex_text(source).tokens, item);
     for (uint32_t kind : {VELMORA_MACRO_CONTRACTTYPE, VELMORA_MACRO_CONTRACTIMPL}) {
       VelmoraResult result = velmora_expand(kind, nullptr, 0, item.data(), item.size());
       EXPECT_EQ(result.failed, 0u) << std::string(reinterpret_cast<const char*>(result.data),

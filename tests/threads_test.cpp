@@ -64,7 +64,7 @@ std::vector<std::vector<Outputs>> on_threads(ExpandAll expand_all) {
 std::vector<TokenStream> lexed_cases() {
   std::vector<TokenStream> inputs;
   for (const Case& c : kCases)
-    inputs.push_back(lex_source(c.source));
+    inputs.push_back(lex_text(c.source).tokens);
   return inputs;
 }
 
