@@ -32,41 +32,52 @@ printf 'source: (a) %s bytes, (b) %s bytes\n' "$(stat -c %s "$work/with_macros/s
   "$(stat -c %s "$work/expanded/src/lib.rs")"
 
 elapsed() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%.3f\n", e - s }'; }
-check() { # check CRATE: seconds of one `cargo check` of CRATE alone
+# check CRATE: "WALL CPU", the seconds of one `cargo check` of CRATE alone,
+# elapsed and on the processor (user + system, the compiler included). The
+# processor time is the steadier figure on a busy machine.
+check() {
   touch "$work/$1/src/lib.rs"
-  local start end
-  start=$(date +%s.%N)
-  (cd "$work" && cargo check --offline -q -p "bench_$1")
-  end=$(date +%s.%N)
-  elapsed "$start" "$end"
+  (cd "$work" && /usr/bin/time -f '%e %U %S' cargo check --offline -q -p "bench_$1" 2>&1 >/dev/null) |
+    tail -1 | awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }'
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# report NAME COLUMN: median and runs of one column of the a and b samples.
+report() {
+  local a b
+  a=$(printf '%s\n' "${a_runs[@]}" | cut -d' ' -f"$2" | median)
+  b=$(printf '%s\n' "${b_runs[@]}" | cut -d' ' -f"$2" | median)
+  printf '%s (a) with macros:     %.3f s   [%s]\n' "$1" "$a" "$(printf '%s\n' "${a_runs[@]}" | cut -d' ' -f"$2" | tr '\n' ' ')"
+  printf '%s (b) expanded source: %.3f s   [%s]\n' "$1" "$b" "$(printf '%s\n' "${b_runs[@]}" | cut -d' ' -f"$2" | tr '\n' ' ')"
+  awk -v n="$1" -v a="$a" -v b="$b" 'BEGIN { printf "%s overhead a - b:      %.3f s = %.1f%% of b (target: at most 10%%)\n", n, a - b, 100 * (a - b) / b }'
+}
 
 echo "== cargo check, N=$n ($runs runs each, interleaved)"
 check with_macros >/dev/null
 check expanded >/dev/null
-a_times=() b_times=()
+a_runs=() b_runs=()
 for _ in $(seq "$runs"); do
-  a_times+=("$(check with_macros)")
-  b_times+=("$(check expanded)")
+  a_runs+=("$(check with_macros)")
+  b_runs+=("$(check expanded)")
 done
-a=$(printf '%s\n' "${a_times[@]}" | median)
-b=$(printf '%s\n' "${b_times[@]}" | median)
-printf '(a) with macros:     %.3f s   [%s]\n' "$a" "${a_times[*]}"
-printf '(b) expanded source: %.3f s   [%s]\n' "$b" "${b_times[*]}"
-awk -v a="$a" -v b="$b" 'BEGIN { printf "overhead a - b:      %.3f s = %.1f%% of b (target: at most 10%%)\n", a - b, 100 * (a - b) / b }'
+report wall 1
+report cpu 2
 
 if cargo +nightly --version >/dev/null 2>&1; then
   echo "== where the time goes (rustc +nightly -Z time-passes, seconds)"
-  passes='parse_crate|expand_crate|resolve_crate|type_check_crate|MIR_borrow_checking|misc_checking_3|total'
+  passes=(parse_crate expand_crate resolve_crate type_check_crate MIR_borrow_checking misc_checking_3 total)
   for crate in with_macros expanded; do
     touch "$work/$crate/src/lib.rs"
     (cd "$work" && CARGO_TARGET_DIR=$work/target-nightly cargo +nightly rustc --offline -q \
       -p "bench_$crate" --profile check -- -Z time-passes 2>&1) |
-      awk -v crate="$crate" -v passes="^($passes)\$" '$1 == "time:" && $NF ~ passes { t[$NF] = $2 + 0 }
-        END { printf "%-12s", crate; n = split("parse_crate expand_crate resolve_crate type_check_crate MIR_borrow_checking misc_checking_3 total", order, " ")
+      awk -v crate="$crate" -v names="${passes[*]}" '$1 == "time:" { t[$NF] = $2 + 0 }
+        END { printf "%-12s", crate; n = split(names, order, " ")
               for (i = 1; i <= n; i++) printf " %s %.3f", order[i], t[order[i]]; printf "\n" }'
-  done
+  done | tee "$work/time-passes.txt"
+  # Expanding the macros stands in for parsing their output as source.
+  awk '{ for (i = 2; i < NF; i += 2) t[$1, $i] = $(i + 1) }
+    END { a = t["with_macros", "parse_crate"] + t["with_macros", "expand_crate"]
+          b = t["expanded", "parse_crate"] + t["expanded", "expand_crate"]
+          printf "macro expansion, net of parsing its output: %.3f s\n", a - b }' "$work/time-passes.txt"
 fi
 
 echo "== cold build of the adapter crate"
