@@ -3,7 +3,7 @@
 # golden tests and the tests that drive rustc through cargo (default preset);
 # then the unit tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer with a 30-second smoke run of each fuzz harness
-# (fuzz preset, clang).
+# (fuzz preset, clang); last the thread test under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/require.sh
@@ -17,3 +17,8 @@ for preset in default fuzz; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+echo "== preset tsan (concurrent expansions)"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan --target threads_test
+ctest --preset tsan -R '^Threads\.'
