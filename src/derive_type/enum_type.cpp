@@ -99,8 +99,8 @@ void add_variant(ArmLists& arms, const TokenStream& type, const ast::Variant& va
   column.compare.expand(arms.compare.emplace_back(), values);
 }
 
-void append_discriminant_sym(TokenStream& out, const TokenStream& type, const TokenStream& deref,
-                             const ArmLists& arms) {
+QuoteCall discriminant_sym(const TokenStream& type, const TokenStream& deref,
+                           const ArmLists& arms) {
   static const Template kE1(R"(
     impl #Type {
         fn discriminant_sym(&self, env: &crate::Host) -> Result<crate::Symbol, crate::Error> {
@@ -110,10 +110,10 @@ void append_discriminant_sym(TokenStream& out, const TokenStream& type, const To
     }
   )",
                             {"Type", "Deref", "SymbolArm"});
-  kE1.expand(out, {type, deref, arms.symbol});
+  return {kE1, {type, deref, arms.symbol}};
 }
 
-void append_compare(TokenStream& out, const TokenStream& type, const ArmLists& arms) {
+QuoteCall enum_compare(const TokenStream& type, const ArmLists& arms) {
   static const Template kE2(R"(
     impl velmora_env_common::Compare<#Type> for crate::Host {
         type Error = crate::HostError;
@@ -126,10 +126,10 @@ void append_compare(TokenStream& out, const TokenStream& type, const ArmLists& a
     }
   )",
                             {"Type", "CompareArm"});
-  kE2.expand(out, {type, arms.compare});
+  return {kE2, {type, arms.compare}};
 }
 
-void append_from_vec(TokenStream& out, const TokenStream& type, const ArmLists& arms) {
+QuoteCall from_vec(const TokenStream& type, const ArmLists& arms) {
   static const Template kE3(R"(
     impl velmora_env_common::TryFromVal<crate::Host, velmora_env_common::VecObject> for #Type {
         type Error = crate::HostError;
@@ -146,10 +146,10 @@ void append_from_vec(TokenStream& out, const TokenStream& type, const ArmLists& 
     }
   )",
                             {"Type", "CaseName", "DecodeArm"});
-  kE3.expand(out, {type, arms.case_names, arms.decode});
+  return {kE3, {type, arms.case_names, arms.decode}};
 }
 
-void append_from_val(TokenStream& out, const TokenStream& type) {
+QuoteCall enum_from_val(const TokenStream& type) {
   static const Template kE4(R"(
     impl velmora_env_common::TryFromVal<crate::Host, velmora_env_common::Val> for #Type {
         type Error = crate::HostError;
@@ -160,11 +160,10 @@ void append_from_val(TokenStream& out, const TokenStream& type) {
     }
   )",
                             {"Type"});
-  kE4.expand(out, {type});
+  return {kE4, {type}};
 }
 
-void append_into_val(TokenStream& out, const TokenStream& type, const TokenStream& deref,
-                     const ArmLists& arms) {
+QuoteCall enum_into_val(const TokenStream& type, const TokenStream& deref, const ArmLists& arms) {
   static const Template kE5(R"(
     impl velmora_env_common::TryFromVal<crate::Host, #Type> for velmora_env_common::Val {
         type Error = crate::HostError;
@@ -175,7 +174,7 @@ void append_into_val(TokenStream& out, const TokenStream& type, const TokenStrea
     }
   )",
                             {"Type", "Deref", "EncodeArm"});
-  kE5.expand(out, {type, deref, arms.encode});
+  return {kE5, {type, deref, arms.encode}};
 }
 
 // A match without arms on a reference is not exhaustive even when the enum
@@ -207,11 +206,10 @@ TokenStream derive_type_enum(const Token& ident, const std::vector<ast::Variant>
     return out;
   }
   const TokenStream deref = scrutinee_deref(variants);
-  append_discriminant_sym(out, type, deref, arms);
-  append_compare(out, type, arms);
-  append_from_vec(out, type, arms);
-  append_from_val(out, type);
-  append_into_val(out, type, deref, arms);
+  const QuoteCall items[] = {discriminant_sym(type, deref, arms), enum_compare(type, arms),
+                             from_vec(type, arms), enum_from_val(type),
+                             enum_into_val(type, deref, arms)};
+  expand_all(out, items);
   return out;
 }
 

@@ -69,7 +69,7 @@ FieldList field_list(const ast::Fields& fields) {
   return list;
 }
 
-void append_compare(TokenStream& out, const TokenStream& type, const FieldList& fields) {
+QuoteCall struct_compare(const TokenStream& type, const FieldList& fields) {
   static const Template kCompare(R"(
     impl velmora_env_common::Compare<#Type> for crate::Host {
         type Error = crate::HostError;
@@ -85,11 +85,10 @@ void append_compare(TokenStream& out, const TokenStream& type, const FieldList& 
     }
   )",
                                  {"Type", "Member"});
-  kCompare.expand(out, {type, fields.members});
+  return {kCompare, {type, fields.members}};
 }
 
-void append_from_map(TokenStream& out, const TokenStream& type, const TokenStream& count,
-                     const FieldList& fields) {
+QuoteCall from_map(const TokenStream& type, const TokenStream& count, const FieldList& fields) {
   static const Template kFromMap(R"(
     impl velmora_env_common::TryFromVal<crate::Host, velmora_env_common::MapObject> for #Type {
         type Error = crate::HostError;
@@ -103,10 +102,10 @@ void append_from_map(TokenStream& out, const TokenStream& type, const TokenStrea
     }
   )",
                                  {"Type", "N", "Key", "Member", "Index"});
-  kFromMap.expand(out, {type, count, fields.keys, fields.members, fields.indices});
+  return {kFromMap, {type, count, fields.keys, fields.members, fields.indices}};
 }
 
-void append_from_val(TokenStream& out, const TokenStream& type) {
+QuoteCall struct_from_val(const TokenStream& type) {
   static const Template kFromVal(R"(
     impl velmora_env_common::TryFromVal<crate::Host, velmora_env_common::Val> for #Type {
         type Error = crate::HostError;
@@ -117,11 +116,11 @@ void append_from_val(TokenStream& out, const TokenStream& type) {
     }
   )",
                                  {"Type"});
-  kFromVal.expand(out, {type});
+  return {kFromVal, {type}};
 }
 
-void append_into_val(TokenStream& out, const TokenStream& type, const TokenStream& count,
-                     const FieldList& fields) {
+QuoteCall struct_into_val(const TokenStream& type, const TokenStream& count,
+                          const FieldList& fields) {
   static const Template kIntoVal(R"(
     impl velmora_env_common::TryFromVal<crate::Host, #Type> for velmora_env_common::Val {
         type Error = crate::HostError;
@@ -134,7 +133,7 @@ void append_into_val(TokenStream& out, const TokenStream& type, const TokenStrea
     }
   )",
                                  {"Type", "N", "Key", "Member"});
-  kIntoVal.expand(out, {type, count, fields.keys, fields.members});
+  return {kIntoVal, {type, count, fields.keys, fields.members}};
 }
 
 }  // namespace
@@ -145,11 +144,10 @@ TokenStream derive_type_struct(const Token& ident, const ast::Fields& fields) {
   append_unsuffixed_integer(count, fields.fields.size());
   const FieldList list = field_list(fields);
 
+  const QuoteCall items[] = {struct_compare(type, list), from_map(type, count, list),
+                             struct_from_val(type), struct_into_val(type, count, list)};
   TokenStream out;
-  append_compare(out, type, list);
-  append_from_map(out, type, count, list);
-  append_from_val(out, type);
-  append_into_val(out, type, count, list);
+  expand_all(out, items);
   return out;
 }
 

@@ -78,9 +78,12 @@ Expansion contractimpl(TokenStream /*attr*/, TokenStream item, const ExpansionHo
     Result<ast::ItemImpl> parsed = parse_item_impl(item);
     if (!parsed.ok()) return report(parsed.error());
     const ast::ItemImpl& block = parsed.value();
+    TokenStream generated = derive_contract_function_set(block.self_ty, get_methods(block));
+    // The block re-emits about as many entries as it was read from.
     TokenStream out;
+    out.reserve(item.size() + generated.size());
     ast::emit(block, out);
-    out.append(derive_contract_function_set(block.self_ty, get_methods(block)));
+    out.append(std::move(generated));
     return out;
   });
 }

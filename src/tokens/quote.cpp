@@ -271,6 +271,13 @@ class EmitSink {
   size_t depth_ = 0;
 };
 
+void check_value_count(std::span<const QuoteValue> values, size_t slot_count) {
+  if (values.size() != slot_count) {
+    template_bug("expanded with " + std::to_string(values.size()) + " values for " +
+                 std::to_string(slot_count) + " slots");
+  }
+}
+
 }  // namespace
 
 struct Template::Program {
@@ -366,20 +373,33 @@ void Template::expand(TokenStream& out, std::initializer_list<QuoteValue> values
 }
 
 void Template::expand(TokenStream& out, std::span<const QuoteValue> values) const {
-  if (values.size() != program_->slot_count) {
-    template_bug("expanded with " + std::to_string(values.size()) + " values for " +
-                 std::to_string(program_->slot_count) + " slots");
-  }
-  // A fresh stream is sized exactly; one that already holds tokens is left to
-  // grow geometrically, since exact reserves on every append would copy it
-  // again each time.
-  if (out.empty()) {
-    SizeSink size;
-    program_->run(values, size);
-    out.reserve(size.size());
-  }
+  check_value_count(values, program_->slot_count);
+  // A fresh stream is sized exactly; one that already holds tokens, or room
+  // its owner reserved, is left alone, since exact reserves on every append
+  // would copy it again each time.
+  if (out.empty() && out.tokens().capacity() == 0) out.reserve(expanded_size(values));
   EmitSink emit(out);
   program_->run(values, emit);
+}
+
+size_t Template::expanded_size(std::initializer_list<QuoteValue> values) const {
+  return expanded_size(std::span<const QuoteValue>(values.begin(), values.size()));
+}
+
+size_t Template::expanded_size(std::span<const QuoteValue> values) const {
+  check_value_count(values, program_->slot_count);
+  SizeSink size;
+  program_->run(values, size);
+  return size.size();
+}
+
+void expand_all(TokenStream& out, std::span<const QuoteCall> calls) {
+  size_t total = out.size();
+  for (const QuoteCall& call : calls)
+    total += call.quote.expanded_size(call.values);
+  out.reserve(total);
+  for (const QuoteCall& call : calls)
+    call.quote.expand(out, call.values);
 }
 
 TokenStream single_token_fragment(const Token& token) {

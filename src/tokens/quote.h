@@ -65,10 +65,25 @@ class Template {
   void expand(TokenStream& out, std::initializer_list<QuoteValue> values) const;
   void expand(TokenStream& out, std::span<const QuoteValue> values) const;
 
+  // The number of entries that `expand` with these values appends, so that a
+  // caller composing several expansions can size its stream once.
+  size_t expanded_size(std::initializer_list<QuoteValue> values) const;
+  size_t expanded_size(std::span<const QuoteValue> values) const;
+
  private:
   struct Program;
   Program* program_;
 };
+
+// One expansion among several that make up an output: a template and the
+// values for its slots.
+struct QuoteCall {
+  const Template& quote;
+  std::vector<QuoteValue> values;
+};
+
+// Appends the expansions in order, after sizing `out` once for all of them.
+void expand_all(TokenStream& out, std::span<const QuoteCall> calls);
 
 // Fragments for slots: a copy of one token that is not part of a group's
 // delimiters, and a copy of the whole tree that starts at `index` of `stream`
