@@ -5,6 +5,11 @@
 //! `velmora_core` target, so this script and the CMake build always agree on
 //! what the core is; a new source file shows up in a CMake list, which this
 //! script watches.
+//!
+//! Each folder of the core compiles as one translation unit that includes its
+//! sources in list order: most of the time of a file is spent on the headers
+//! it shares with its neighbours, so a folder costs little more than one file,
+//! and the folders still compile in parallel.
 
 use std::env;
 use std::fs;
@@ -41,8 +46,8 @@ fn main() {
     for path in tree.headers.iter().chain(&tree.cmake_lists) {
         println!("cargo:rerun-if-changed={}", path.display());
     }
-    let sources = core_sources(&tree.cmake_lists);
-    for source in &sources {
+    let folders = core_folders(&tree.cmake_lists);
+    for source in folders.iter().flat_map(|folder| &folder.sources) {
         println!("cargo:rerun-if-changed={}", source.display());
     }
 
@@ -56,15 +61,12 @@ fn main() {
 
     let object_dir = out_dir.join("core");
     fs::create_dir_all(&object_dir).expect("creating the object directory");
+    let units: Vec<PathBuf> = folders
+        .iter()
+        .map(|folder| write_unit(&core_dir, folder, &object_dir))
+        .collect();
     let jobs = parallel_jobs();
-    let objects = compile_all(
-        &compiler,
-        &user_flags,
-        &core_dir,
-        &sources,
-        &object_dir,
-        jobs,
-    );
+    let objects = compile_all(&compiler, &user_flags, &core_dir, &units, &object_dir, jobs);
 
     let library = out_dir.join(format!("lib{}.a", CORE_TARGET));
     archive(&archiver, &library, &objects);
@@ -110,20 +112,49 @@ impl CoreTree {
     }
 }
 
-/// The `.cpp` files named by `target_sources(velmora_core ...)` in the CMake
-/// lists, relative to each list's folder.
-fn core_sources(cmake_lists: &[PathBuf]) -> Vec<PathBuf> {
-    let mut sources = Vec::new();
+/// A folder of the core and the sources that its CMake list adds to the core,
+/// in list order.
+struct CoreFolder {
+    dir: PathBuf,
+    sources: Vec<PathBuf>,
+}
+
+/// The folders whose CMake lists name `.cpp` files in
+/// `target_sources(velmora_core ...)`, in path order.
+fn core_folders(cmake_lists: &[PathBuf]) -> Vec<CoreFolder> {
+    let mut folders = Vec::new();
     for list in cmake_lists {
         let text = fs::read_to_string(list)
             .unwrap_or_else(|e| panic!("reading {}: {}", list.display(), e));
         let dir = list.parent().expect("a CMake list has a folder");
-        for file in target_sources(&text, CORE_TARGET) {
-            sources.push(dir.join(file));
+        let sources: Vec<PathBuf> = target_sources(&text, CORE_TARGET)
+            .into_iter()
+            .map(|file| dir.join(file))
+            .collect();
+        if !sources.is_empty() {
+            folders.push(CoreFolder {
+                dir: dir.to_path_buf(),
+                sources,
+            });
         }
     }
-    sources.sort();
-    sources
+    folders
+}
+
+/// Writes the translation unit of `folder` (`<folder>.cpp` in `unit_dir`),
+/// which includes the folder's sources by absolute path, and returns its path.
+/// An unchanged unit is left as it is.
+fn write_unit(core_dir: &Path, folder: &CoreFolder, unit_dir: &Path) -> PathBuf {
+    let mut text = String::new();
+    for source in &folder.sources {
+        let source = source.canonicalize().unwrap_or_else(|_| source.clone());
+        text.push_str(&format!("#include \"{}\"\n", source.display()));
+    }
+    let unit = unit_dir.join(format!("{}.cpp", flat_name(core_dir, &folder.dir)));
+    if fs::read_to_string(&unit).ok().as_deref() != Some(text.as_str()) {
+        fs::write(&unit, text).unwrap_or_else(|e| panic!("writing {}: {}", unit.display(), e));
+    }
+    unit
 }
 
 /// The `.cpp` arguments of the `target_sources(<target> ...)` calls in a CMake
@@ -212,7 +243,7 @@ fn compile_all(
 ) -> Vec<PathBuf> {
     let objects: Vec<PathBuf> = sources
         .iter()
-        .map(|source| object_dir.join(object_name(core_dir, source)))
+        .map(|source| object_dir.join(source.with_extension("o").file_name().unwrap()))
         .collect();
     let next = AtomicUsize::new(0);
     let failures = Mutex::new(Vec::new());
@@ -238,15 +269,15 @@ fn compile_all(
     objects
 }
 
-fn object_name(core_dir: &Path, source: &Path) -> String {
-    let relative = source.strip_prefix(core_dir).unwrap_or(source);
-    let mut name: String = relative
+/// A path below the core folder as one file name: `parse/emit.cpp` becomes
+/// `parse_emit.cpp`.
+fn flat_name(core_dir: &Path, path: &Path) -> String {
+    let relative = path.strip_prefix(core_dir).unwrap_or(path);
+    relative
         .to_string_lossy()
         .chars()
         .map(|c| if c == '/' || c == '\\' { '_' } else { c })
-        .collect();
-    name.push_str(".o");
-    name
+        .collect()
 }
 
 fn compile(
