@@ -47,7 +47,8 @@ class Dumper {
 
  private:
   std::string mark(Span span) const {
-    return span.is_call_site() ? "" : "@" + testing::position_of(span, spans_);
+    return span.is_call_site() ? std::string()
+                               : std::string("@").append(testing::position_of(span, spans_));
   }
 
   const SpanTable& spans_;

@@ -138,7 +138,8 @@ class Lexer {
 
   std::optional<Error> raw_ident(std::string_view name) {
     if (!can_be_raw(name)) {
-      return error_at(token_range(), "`" + std::string(name) + "` cannot be a raw identifier");
+      return error_at(token_range(),
+                      std::string("`").append(name).append("` cannot be a raw identifier"));
     }
     out_.push_ident(std::string(name), true, token_span());
     return std::nullopt;
@@ -165,7 +166,8 @@ class Lexer {
     }
     const std::string_view name = text.substr(3);
     if (!can_be_raw(name)) {
-      return error_at(token_range(), "`" + std::string(name) + "` cannot be a raw lifetime");
+      return error_at(token_range(),
+                      std::string("`").append(name).append("` cannot be a raw lifetime"));
     }
     push_lifetime(name, true);
     return std::nullopt;

@@ -57,7 +57,7 @@ std::string dump(const TokenStream& tokens) {
         out += kind_name(token.literal_kind);
         out += '(';
         out += token.literal_body();
-        if (token.suffix_len > 0) out += ";" + std::string(token.literal_suffix());
+        if (token.suffix_len > 0) out.append(";").append(token.literal_suffix());
         out += ')';
         break;
       case TokenKind::GroupOpen:

@@ -5,7 +5,7 @@ namespace velmora::parse {
 namespace {
 
 std::string quoted(std::string_view text) {
-  return "`" + std::string(text) + "`";
+  return std::string("`").append(text).append("`");
 }
 
 std::string describe(const Token& token) {

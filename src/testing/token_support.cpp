@@ -85,7 +85,7 @@ std::string text_of(const TokenStream& tokens) {
 
 std::string position_of(Span span, const SpanTable& spans) {
   if (span.is_call_site()) return "call";
-  if (!spans.has(span)) return "?" + std::to_string(span.handle);
+  if (!spans.has(span)) return std::string("?").append(std::to_string(span.handle));
   const SourcePosition& start = spans.range(span).start;
   return std::to_string(start.line) + ":" + std::to_string(start.column);
 }

@@ -108,7 +108,7 @@ TEST(TokenStream, EqualityLooksAtEveryPartThatMatters) {
   // Each mutation must make the streams differ.
   const std::pair<const char*, void (*)(TokenStream&)> mutations[] = {
       {"ident span", [](TokenStream& s) { s[0].span = Span{99}; }},
-      {"ident text", [](TokenStream& s) { s[0].text = "z"; }},
+      {"ident text", [](TokenStream& s) { s[0].text = std::string("z"); }},
       {"ident raw", [](TokenStream& s) { s[0].raw = true; }},
       {"open delimiter", [](TokenStream& s) { s[1].delimiter = Delimiter::Brace; }},
       {"open close span", [](TokenStream& s) { s[1].close_span = Span{99}; }},
