@@ -33,16 +33,49 @@ TEST(UnicodeTables, PropertiesAtRangeEdges) {
   EXPECT_TRUE(is_printable(0x4E00));  // first of a First/Last range
   EXPECT_TRUE(is_printable(0x9FFF));  // last of it
   EXPECT_TRUE(is_printable(0x1F600));
+}
 
-  EXPECT_TRUE(is_xid_start('a'));
-  EXPECT_FALSE(is_xid_start('_'));
-  EXPECT_FALSE(is_xid_start('1'));
-  EXPECT_TRUE(is_xid_continue('1'));
-  EXPECT_TRUE(is_xid_continue('_'));
-  EXPECT_TRUE(is_xid_start(0x3B1));  // Greek alpha
-  EXPECT_FALSE(is_xid_start(0x301));
-  EXPECT_TRUE(is_xid_continue(0x301));
-  EXPECT_FALSE(is_xid_continue(0x20AC));  // euro sign
+// The identifier tables follow the compiler, which is ahead of the Unicode
+// version of the other tables: letters and marks added since Unicode 15.0
+// must count, and the characters that Unicode 15.1 let into identifiers.
+TEST(UnicodeTables, IdentifierCharactersAreTheCompilers) {
+  struct Case {
+    char32_t code;
+    bool start;
+    bool continues;
+    const char* what;
+  };
+  const Case cases[] = {
+      {'a', true, true, "ASCII letter"},
+      {'_', false, true, "underscore: XID_Continue only; the lexer lets it start by itself"},
+      {'1', false, true, "ASCII digit"},
+      {0x3B1, true, true, "Greek alpha"},
+      {0x301, false, true, "combining acute accent"},
+      {0x2EBF0, true, true, "CJK ideograph of extension I (15.1)"},
+      {0x2EE5D, true, true, "last ideograph of extension I (15.1)"},
+      {0x2EE5E, false, false, "unassigned after extension I"},
+      {0x200C, false, true, "zero width non-joiner (continues since 15.1)"},
+      {0x200D, false, true, "zero width joiner (continues since 15.1)"},
+      {0x30FB, false, true, "katakana middle dot (continues since 15.1)"},
+      {0xFF65, false, true, "halfwidth katakana middle dot (continues since 15.1)"},
+      {0x10D4A, true, true, "Garay letter (16.0)"},
+      {0x10D40, false, true, "Garay digit (16.0)"},
+      {0x16D40, true, true, "Kirat Rai letter (16.0)"},
+      {0x16D70, false, true, "Kirat Rai digit (16.0)"},
+      {0x1E5D0, true, true, "Ol Onal letter (16.0)"},
+      {0x1CCF0, false, true, "outlined digit (16.0)"},
+      {0x11DB0, true, true, "Tolong Siki letter (17.0)"},
+      {0x1CC00, false, false, "legacy computing symbol (16.0)"},
+      {0x20AC, false, false, "euro sign"},
+      {0x1F600, false, false, "emoji"},
+      {0xE000, false, false, "private use"},
+      {0xFFFF, false, false, "noncharacter"},
+      {0x10FFFF, false, false, "last code point"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_xid_start(c.code), c.start) << c.what;
+    EXPECT_EQ(is_xid_continue(c.code), c.continues) << c.what;
+  }
 }
 
 TEST(Utf8, DecodesEveryLength) {
