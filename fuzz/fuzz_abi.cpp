@@ -2,8 +2,8 @@
 // (modulo 3), the rest is the item buffer. The decoder refuses a malformed
 // buffer with a reason and gives back exactly the bytes it accepted; the whole
 // call accepts what the decoder accepts and answers with a result whose
-// records are sound once its input-group records are replaced by the groups
-// that they stand for.
+// records are sound once its input group and input identifier records are
+// replaced by the input trees that they stand for.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -36,24 +36,30 @@ size_t record_size(std::span<const uint8_t> bytes, size_t at) {
     case VELMORA_TAG_GROUP_CLOSE:
       return 2;
     case VELMORA_TAG_INPUT_GROUP:
+    case VELMORA_TAG_INPUT_IDENT:
       return 6;
   }
   check(false);
   return 0;
 }
 
-// The output with every input-group record replaced by the input's bytes.
-std::vector<uint8_t> substitute_input_groups(std::span<const uint8_t> output,
-                                             const abi::InputGroups& groups) {
+bool is_input_tree_record(uint8_t tag) {
+  return tag == VELMORA_TAG_INPUT_GROUP || tag == VELMORA_TAG_INPUT_IDENT;
+}
+
+// The output with every input tree record replaced by the input's bytes.
+std::vector<uint8_t> substitute_input_trees(std::span<const uint8_t> output,
+                                            const abi::InputTrees& trees) {
   std::vector<uint8_t> plain;
   for (size_t at = 0; at < output.size();) {
     check(output.size() - at >= 2);
     size_t size = record_size(output, at);
     check(output.size() - at >= size);
-    if (output[at] == VELMORA_TAG_INPUT_GROUP) {
-      const abi::InputGroups::Group* group = groups.find(Span{read_u32(output, at + 2)});
-      check(group != nullptr);
-      plain.insert(plain.end(), group->bytes.begin(), group->bytes.end());
+    if (is_input_tree_record(output[at])) {
+      const abi::InputTrees::Tree* tree = trees.find(Span{read_u32(output, at + 2)});
+      check(tree != nullptr);
+      check((tree->bytes[0] == VELMORA_TAG_GROUP_OPEN) == (output[at] == VELMORA_TAG_INPUT_GROUP));
+      plain.insert(plain.end(), tree->bytes.begin(), tree->bytes.end());
     } else {
       plain.insert(plain.end(), output.begin() + at, output.begin() + at + size);
     }
@@ -76,7 +82,7 @@ std::vector<uint32_t> handles_of(const TokenStream& stream) {
 }
 
 void check_result(const VelmoraResult& result, const abi::Decoded& input,
-                  const abi::InputGroups& groups) {
+                  const abi::InputTrees& trees) {
   check(result.failed == (input.ok() ? 0 : 1));
   check(result.len == 0 || result.data != nullptr);
   if (result.failed) {
@@ -84,7 +90,7 @@ void check_result(const VelmoraResult& result, const abi::Decoded& input,
     return;
   }
   std::vector<uint8_t> plain =
-      substitute_input_groups(std::span<const uint8_t>(result.data, result.len), groups);
+      substitute_input_trees(std::span<const uint8_t>(result.data, result.len), trees);
   abi::Decoded output = abi::decode_stream(plain);
   check(output.ok());
   const std::vector<uint32_t> input_handles = handles_of(input.tokens);
@@ -103,9 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t kind = data[0] % 3;
   std::span<const uint8_t> item(data + 1, size - 1);
 
-  abi::InputGroups groups;
-  abi::Decoded decoded = abi::decode_stream(item, &groups);
-  groups.seal();
+  abi::InputTrees trees;
+  abi::Decoded decoded = abi::decode_stream(item, &trees);
+  trees.seal();
   if (decoded.ok()) {
     fuzz::check_stream(decoded.tokens, [](Span) { return true; });
     std::vector<uint8_t> again;
@@ -116,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   VelmoraResult result = velmora_expand(kind, nullptr, 0, item.data(), item.size());
-  fuzz::check_result(result, decoded, groups);
+  fuzz::check_result(result, decoded, trees);
   velmora_result_free(result);
   return 0;
 }

@@ -50,17 +50,17 @@ VelmoraResult run_expansion(uint32_t kind, std::span<const uint8_t> attr,
     if (kind > static_cast<uint32_t>(MacroKind::ContractImpl)) {
       return failed_result("unknown macro kind " + std::to_string(kind));
     }
-    InputGroups groups;
-    Decoded attr_tokens = decode_stream(attr, &groups);
+    InputTrees trees;
+    Decoded attr_tokens = decode_stream(attr, &trees);
     if (!attr_tokens.ok()) return failed_result("attribute tokens: " + attr_tokens.failure);
-    Decoded item_tokens = decode_stream(item, &groups);
+    Decoded item_tokens = decode_stream(item, &trees);
     if (!item_tokens.ok()) return failed_result("item tokens: " + item_tokens.failure);
-    groups.seal();
+    trees.seal();
     Expansion expansion = core(static_cast<MacroKind>(kind), std::move(attr_tokens.tokens),
                                std::move(item_tokens.tokens), ExpansionHost{});
     if (expansion.failed) return failed_result(expansion.failure_message);
     std::vector<uint8_t> bytes;
-    encode_stream(expansion.tokens, bytes, &groups);
+    encode_stream(expansion.tokens, bytes, &trees);
     return succeeded_result(std::move(bytes));
   });
 }

@@ -84,8 +84,16 @@ TEST(Boundary, CoreReceivesTheDecodedStreamsAndItsOutputIsEncoded) {
             BufferBuilder().punct('#', 0).ident("struct", 2).ident("S", 3).punct(';', 4).bytes());
 }
 
-TEST(Boundary, UnchangedInputGroupsOfTheItemComeBackAsInputGroupRecords) {
-  BufferBuilder item = BufferBuilder().ident("S", 1).open(1, 2, 3, 4).ident("a", 5).close();
+TEST(Boundary, UnchangedInputTreesOfTheItemComeBackByHandle) {
+  BufferBuilder item = BufferBuilder()
+                           .ident("S", 1)
+                           .open(1, 2, 3, 4)
+                           .ident("a", 5)
+                           .close()
+                           .ident("$crate", 6)
+                           .punct(':', 7, true)
+                           .punct(':', 8)
+                           .ident("S", 9);
   HeldResult result = run(
       [](MacroKind, TokenStream, TokenStream i) {
         Expansion expansion;
@@ -95,7 +103,14 @@ TEST(Boundary, UnchangedInputGroupsOfTheItemComeBackAsInputGroupRecords) {
       item.span());
   ASSERT_FALSE(result.failed()) << result.text();
   std::vector<uint8_t> bytes(result.bytes().begin(), result.bytes().end());
-  EXPECT_EQ(bytes, BufferBuilder().ident("S", 1).input_group(2).bytes());
+  EXPECT_EQ(bytes, BufferBuilder()
+                       .ident("S", 1)
+                       .input_group(2)
+                       .input_ident(6)
+                       .punct(':', 7, true)
+                       .punct(':', 8)
+                       .ident("S", 9)
+                       .bytes());
 }
 
 TEST(Boundary, BadInputNeverReachesTheCore) {

@@ -6,34 +6,42 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tokens/token.h"
 
 namespace velmora::abi {
 
-// The groups of the input buffers, by open span, so that the encoder can
-// recognise a group that comes back unchanged and send the adapter an input
-// group record in its place.
-class InputGroups {
+// The input's trees that the adapter can hand back to the compiler as they
+// came: its groups, and its identifiers that no macro could write itself. The
+// encoder recognises such a tree when it comes back unchanged and sends the
+// adapter an input group or input identifier record in its place.
+class InputTrees {
  public:
-  // `tree_size` counts entries as Token::tree_size does; `bytes` is the
-  // group's encoding from its open record to its close record, inclusive, and
-  // must outlive this index.
-  void add(Span open_span, size_t tree_size, std::span<const uint8_t> bytes);
+  // `span` is the tree's first span (a group's open span); `tree_size` counts
+  // entries as Token::tree_size does; `bytes` is the tree's encoding (a
+  // group's from its open record to its close record, inclusive) and must
+  // outlive this index.
+  void add(Span span, size_t tree_size, std::span<const uint8_t> bytes);
   // Sorts the index; call once, after the last `add` and before `find`.
   void seal();
 
-  struct Group {
-    uint32_t open_handle;
+  struct Tree {
+    uint32_t handle;
     size_t tree_size;
     std::span<const uint8_t> bytes;
   };
-  const Group* find(Span open_span) const;
+  const Tree* find(Span span) const;
 
  private:
-  std::vector<Group> groups_;
+  std::vector<Tree> trees_;
 };
+
+// True for an identifier that the compiler hands over but that the adapter
+// cannot make: `$crate`, which a `macro_rules!` expansion writes for the crate
+// that defined the macro. It is valid input and goes back by its handle.
+bool is_compiler_only_ident(std::string_view text, bool raw);
 
 struct Decoded {
   TokenStream tokens;
@@ -45,12 +53,14 @@ struct Decoded {
 // Decodes a whole buffer, validating everything: record tags and flags,
 // truncation, delimiter balance, UTF-8, identifier and literal texts. A
 // malformed buffer gives a failure naming the byte offset, never a crash.
-// When `groups` is given, every decoded group is added to it.
-Decoded decode_stream(std::span<const uint8_t> bytes, InputGroups* groups = nullptr);
+// When `trees` is given, every decoded group and compiler-only identifier is
+// added to it.
+Decoded decode_stream(std::span<const uint8_t> bytes, InputTrees* trees = nullptr);
 
-// Appends the encoding of `stream` to `out`. With `groups`, a group that
-// matches an input group record for record is sent as an input group record.
+// Appends the encoding of `stream` to `out`. With `trees`, a group or a
+// compiler-only identifier that matches an input tree record for record is
+// sent as an input group or input identifier record.
 void encode_stream(const TokenStream& stream, std::vector<uint8_t>& out,
-                   const InputGroups* groups = nullptr);
+                   const InputTrees* trees = nullptr);
 
 }  // namespace velmora::abi

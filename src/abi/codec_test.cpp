@@ -48,6 +48,7 @@ TokenStream every_kind_of_token() {
   stream.push_ident("match", true, Span{next++});
   stream.push_ident("\xC3\xA9t\xC3\xA9", false, Span{next++});
   stream.push_ident("called_here", false, Span::call_site());
+  stream.push_ident("$crate", false, Span{next++});
   stream.push_punct(':', Spacing::Joint, Span{next++});
   stream.push_punct(':', Spacing::Alone, Span{next++});
   stream.push_punct('\'', Spacing::Joint, Span{next++});
@@ -69,9 +70,9 @@ TokenStream every_kind_of_token() {
   return stream;
 }
 
-std::vector<uint8_t> encode(const TokenStream& stream, const InputGroups* groups = nullptr) {
+std::vector<uint8_t> encode(const TokenStream& stream, const InputTrees* trees = nullptr) {
   std::vector<uint8_t> bytes;
-  encode_stream(stream, bytes, groups);
+  encode_stream(stream, bytes, trees);
   return bytes;
 }
 
@@ -133,6 +134,7 @@ std::vector<MalformedCase> malformed_cases() {
   return {
       {"unknown tag", BufferBuilder().u8(9).u8(0), "unknown record tag 9 (record at byte 0)"},
       {"input group in an input", BufferBuilder().input_group(4), "unknown record tag 5"},
+      {"input identifier in an input", BufferBuilder().input_ident(4), "unknown record tag 6"},
       {"unknown identifier flag", BufferBuilder().u8(VELMORA_TAG_IDENT).u8(2).u32(1).text("a"),
        "unknown flags 2"},
       {"unknown punct flag", BufferBuilder().u8(VELMORA_TAG_PUNCT).u8(4).u32(1).u8('+'),
@@ -159,6 +161,16 @@ std::vector<MalformedCase> malformed_cases() {
        "invalid identifier text"},
       {"identifier of non-identifier characters", BufferBuilder().ident("\xE2\x82\xAC", 1),
        "invalid identifier text"},
+      {"identifier of a symbol new in Unicode 16.0", BufferBuilder().ident("\xF0\x9C\xB0\x80", 1),
+       "invalid identifier text"},
+      {"identifier starting with a Garay digit", BufferBuilder().ident("\xF0\x90\xB5\x80", 1),
+       "invalid identifier text"},
+      {"identifier starting with a joiner", BufferBuilder().ident("\xE2\x80\x8Dz", 1),
+       "invalid identifier text"},
+      {"raw $crate", BufferBuilder().ident("$crate", 1, true), "invalid identifier text"},
+      {"dollar alone", BufferBuilder().ident("$", 1), "invalid identifier text"},
+      {"dollar before another name", BufferBuilder().ident("$self", 1), "invalid identifier text"},
+      {"$crate with more", BufferBuilder().ident("$crates", 1), "invalid identifier text"},
       {"punct NUL", BufferBuilder().punct('\0', 1), "invalid punctuation character 0"},
       {"punct letter", BufferBuilder().punct('a', 1), "invalid punctuation character 97"},
       {"punct bracket", BufferBuilder().punct('(', 1), "invalid punctuation character 40"},
@@ -187,6 +199,32 @@ TEST(Codec, MalformedBuffersAreRefusedWithTheFault) {
   }
 }
 
+// What the compiler hands over: `$crate` from a `macro_rules!` expansion and
+// letters of its own Unicode version, which is newer than 15.0.
+TEST(Codec, EveryIdentifierTheCompilerHandsOverIsAccepted) {
+  struct Case {
+    const char* what;
+    const char* text;
+    bool raw;
+  };
+  const Case cases[] = {
+      {"$crate", "$crate", false},
+      {"Garay letter (Unicode 16.0)", "\xF0\x90\xB5\x8A", false},
+      {"Garay letter then digit", "\xF0\x90\xB5\x8A\xF0\x90\xB5\x80", false},
+      {"Ol Onal letter (Unicode 16.0), raw", "\xF0\x9E\x97\x90", true},
+      {"CJK extension I ideograph (Unicode 15.1)", "\xF0\xAE\xAF\xB0", false},
+      {"zero width joiner inside (Unicode 15.1)", "a\xE2\x80\x8Dz", false},
+      {"Tolong Siki letter (Unicode 17.0)", "\xF0\x91\xB6\xB0", false},
+  };
+  for (const Case& c : cases) {
+    Decoded decoded = decode_stream(BufferBuilder().ident(c.text, 3, c.raw).span());
+    ASSERT_TRUE(decoded.ok()) << c.what << ": " << decoded.failure;
+    ASSERT_EQ(decoded.tokens.size(), 1u) << c.what;
+    EXPECT_EQ(decoded.tokens[0].text, c.text) << c.what;
+    EXPECT_EQ(decoded.tokens[0].raw, c.raw) << c.what;
+  }
+}
+
 TEST(Codec, DeepNestingDecodesWithoutRecursion) {
   constexpr uint32_t kDepth = 200000;
   BufferBuilder buffer;
@@ -201,10 +239,11 @@ TEST(Codec, DeepNestingDecodesWithoutRecursion) {
   EXPECT_EQ(encode(decoded.tokens), buffer.bytes());
 }
 
-// The input `f(a, (b))` with spans 1..: f=1, ( 2 3 4, a=5, ,=6, ( 7 8 9, b=10.
+// The input `f(a, (b)) $crate` with spans 1..: f=1, ( 2 3 4, a=5, ,=6,
+// ( 7 8 9, b=10, $crate=11.
 struct InputFixture {
   BufferBuilder buffer;
-  InputGroups groups;
+  InputTrees trees;
   TokenStream tokens;
 
   InputFixture() {
@@ -215,33 +254,72 @@ struct InputFixture {
         .open(0, 7, 8, 9)
         .ident("b", 10)
         .close()
-        .close();
-    Decoded decoded = decode_stream(buffer.span(), &groups);
-    groups.seal();
+        .close()
+        .ident("$crate", 11);
+    Decoded decoded = decode_stream(buffer.span(), &trees);
+    trees.seal();
     tokens = std::move(decoded.tokens);
   }
 };
+
+constexpr size_t kDollarCrate = 8;  // the index of `$crate` in the fixture's tokens
 
 TEST(Codec, UnchangedInputGroupComesBackAsAnInputGroupRecord) {
   InputFixture input;
   TokenStream output;
   output.push_ident("g", false, Span::call_site());
-  output.append_range(input.tokens, 1, input.tokens.size());
-  EXPECT_EQ(encode(output, &input.groups), BufferBuilder().ident("g", 0).input_group(2).bytes());
+  output.append_range(input.tokens, 1, kDollarCrate);
+  EXPECT_EQ(encode(output, &input.trees), BufferBuilder().ident("g", 0).input_group(2).bytes());
+}
+
+TEST(Codec, InputDollarCrateComesBackAsAnInputIdentifierRecord) {
+  InputFixture input;
+  TokenStream output;
+  output.push(input.tokens[kDollarCrate]);
+  output.push_punct(':', Spacing::Joint, Span::call_site());
+  output.push_punct(':', Spacing::Alone, Span::call_site());
+  output.push_ident("f", false, Span{1});
+  output.push(input.tokens[kDollarCrate]);
+  EXPECT_EQ(encode(output, &input.trees), BufferBuilder()
+                                              .input_ident(11)
+                                              .punct(':', 0, true)
+                                              .punct(':', 0)
+                                              .ident("f", 1)
+                                              .input_ident(11)
+                                              .bytes());
+}
+
+// Only the input's own `$crate` can go back by handle; a `$crate` with any
+// other span is written out in full (a plain name with an input span never is
+// an input identifier record).
+TEST(Codec, DollarCrateWithAnotherSpanIsEncodedInFull) {
+  InputFixture input;
+  TokenStream output;
+  output.push_ident("$crate", false, Span{5});
+  output.push_ident("$crate", false, Span{2});
+  output.push_ident("$crate", false, Span::call_site());
+  output.push_ident("a", false, Span{11});
+  EXPECT_EQ(encode(output, &input.trees), BufferBuilder()
+                                              .ident("$crate", 5)
+                                              .ident("$crate", 2)
+                                              .ident("$crate", 0)
+                                              .ident("a", 11)
+                                              .bytes());
 }
 
 TEST(Codec, ChangedGroupIsEncodedInFullAroundItsUnchangedParts) {
   InputFixture input;
   TokenStream output = input.tokens.clone();
   output[3].spacing = Spacing::Joint;  // the `,` inside the outer group
-  EXPECT_EQ(encode(output, &input.groups), BufferBuilder()
-                                               .ident("f", 1)
-                                               .open(0, 2, 3, 4)
-                                               .ident("a", 5)
-                                               .punct(',', 6, true)
-                                               .input_group(7)
-                                               .close()
-                                               .bytes());
+  EXPECT_EQ(encode(output, &input.trees), BufferBuilder()
+                                              .ident("f", 1)
+                                              .open(0, 2, 3, 4)
+                                              .ident("a", 5)
+                                              .punct(',', 6, true)
+                                              .input_group(7)
+                                              .close()
+                                              .input_ident(11)
+                                              .bytes());
 }
 
 TEST(Codec, GroupRebuiltWithOtherSpansIsEncodedInFull) {
@@ -252,18 +330,19 @@ TEST(Codec, GroupRebuiltWithOtherSpansIsEncodedInFull) {
   output.push_ident("b", false, Span{10});
   output.close_group(reemitted, Span{9}, Span{9});
   EXPECT_EQ(
-      encode(output, &input.groups),
+      encode(output, &input.trees),
       BufferBuilder().open(0, 7, 7, 9).close().open(0, 9, 9, 9).ident("b", 10).close().bytes());
 }
 
-TEST(Codec, CallSiteGroupsAreNeverInputGroups) {
-  InputGroups groups;
-  BufferBuilder input = BufferBuilder().open(0, 0, 0, 0).close();
-  ASSERT_TRUE(decode_stream(input.span(), &groups).ok());
-  groups.seal();
+TEST(Codec, CallSiteTreesAreNeverInputTrees) {
+  InputTrees trees;
+  BufferBuilder input = BufferBuilder().open(0, 0, 0, 0).close().ident("$crate", 0);
+  ASSERT_TRUE(decode_stream(input.span(), &trees).ok());
+  trees.seal();
   TokenStream output;
   output.push_group(Delimiter::Parenthesis, TokenStream(), Span{}, Span{}, Span{});
-  EXPECT_EQ(encode(output, &groups), input.bytes());
+  output.push_ident("$crate", false, Span{});
+  EXPECT_EQ(encode(output, &trees), input.bytes());
 }
 
 }  // namespace

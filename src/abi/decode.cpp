@@ -27,7 +27,9 @@ bool is_ascii(std::string_view text) {
   return true;
 }
 
+// Every identifier the compiler can hand over, and nothing else.
 bool is_valid_ident_text(std::string_view text, bool raw) {
+  if (is_compiler_only_ident(text, raw)) return true;
   if (is_ascii(text)) return is_valid_ascii_ident(text, raw);
   return is_valid_utf8(text) && xid_ident_check(text).has_value();
 }
@@ -54,7 +56,7 @@ std::optional<ClassifiedLiteral> classify_literal(std::string_view text) {
 
 class Decoder {
  public:
-  Decoder(std::span<const uint8_t> bytes, InputGroups* groups) : bytes_(bytes), groups_(groups) {}
+  Decoder(std::span<const uint8_t> bytes, InputTrees* trees) : bytes_(bytes), trees_(trees) {}
 
   Decoded run() {
     if (bytes_.size() > UINT32_MAX) return refuse("the token buffer is larger than 4 GiB");
@@ -105,6 +107,9 @@ class Decoder {
     }
     bool raw = (flags & VELMORA_FLAG_RAW) != 0;
     if (!is_valid_ident_text(text, raw)) return fail("invalid identifier text");
+    if (trees_ != nullptr && is_compiler_only_ident(text, raw)) {
+      trees_->add(span, 1, bytes_.subspan(record_start_, pos_ - record_start_));
+    }
     result_.tokens.push_ident(std::move(text), raw, span);
     return true;
   }
@@ -149,10 +154,10 @@ class Decoder {
     OpenGroup group = open_groups_.back();
     open_groups_.pop_back();
     result_.tokens.close_group(group.index, group.close_span, group.whole_span);
-    if (groups_ != nullptr) {
+    if (trees_ != nullptr) {
       const Token& open = result_.tokens[group.index];
-      groups_->add(open.span, open.tree_size(),
-                   bytes_.subspan(group.record_start, pos_ - group.record_start));
+      trees_->add(open.span, open.tree_size(),
+                  bytes_.subspan(group.record_start, pos_ - group.record_start));
     }
     return true;
   }
@@ -203,7 +208,7 @@ class Decoder {
   }
 
   std::span<const uint8_t> bytes_;
-  InputGroups* groups_;
+  InputTrees* trees_;
   size_t pos_ = 0;
   size_t record_start_ = 0;
   std::vector<OpenGroup> open_groups_;
@@ -212,8 +217,8 @@ class Decoder {
 
 }  // namespace
 
-Decoded decode_stream(std::span<const uint8_t> bytes, InputGroups* groups) {
-  return Decoder(bytes, groups).run();
+Decoded decode_stream(std::span<const uint8_t> bytes, InputTrees* trees) {
+  return Decoder(bytes, trees).run();
 }
 
 }  // namespace velmora::abi

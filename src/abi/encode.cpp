@@ -55,53 +55,67 @@ void encode_token(const Token& token, std::vector<uint8_t>& out) {
   }
 }
 
-// True when the tree that starts at `stream[open]` encodes to exactly the
-// bytes of `group`, compared token by token so that a mismatch stops early.
-bool comes_back_unchanged(const TokenStream& stream, size_t open, const InputGroups::Group& group,
+// True when the tree that starts at `stream[first]` encodes to exactly the
+// bytes of `tree`, compared token by token so that a mismatch stops early.
+bool comes_back_unchanged(const TokenStream& stream, size_t first, const InputTrees::Tree& tree,
                           std::vector<uint8_t>& scratch) {
-  size_t end = open + stream[open].tree_size();
-  if (end - open != group.tree_size) return false;
+  size_t end = first + stream[first].tree_size();
+  if (end - first != tree.tree_size) return false;
   size_t cursor = 0;
-  for (size_t i = open; i < end; ++i) {
+  for (size_t i = first; i < end; ++i) {
     scratch.clear();
     encode_token(stream[i], scratch);
-    if (group.bytes.size() - cursor < scratch.size()) return false;
-    if (std::memcmp(group.bytes.data() + cursor, scratch.data(), scratch.size()) != 0) return false;
+    if (tree.bytes.size() - cursor < scratch.size()) return false;
+    if (std::memcmp(tree.bytes.data() + cursor, scratch.data(), scratch.size()) != 0) return false;
     cursor += scratch.size();
   }
-  return cursor == group.bytes.size();
+  return cursor == tree.bytes.size();
+}
+
+// The record that stands for the input tree starting with `token`, or 0 when
+// such a tree is always encoded in full.
+uint8_t input_tree_tag(const Token& token) {
+  if (token.is_group_open()) return VELMORA_TAG_INPUT_GROUP;
+  if (token.is_ident() && is_compiler_only_ident(token.text, token.raw)) {
+    return VELMORA_TAG_INPUT_IDENT;
+  }
+  return 0;
 }
 
 }  // namespace
 
-void InputGroups::add(Span open_span, size_t tree_size, std::span<const uint8_t> bytes) {
-  // The call-site handle never identifies an input group.
-  if (open_span.is_call_site()) return;
-  groups_.push_back(Group{open_span.handle, tree_size, bytes});
+bool is_compiler_only_ident(std::string_view text, bool raw) {
+  return !raw && text == "$crate";
 }
 
-void InputGroups::seal() {
-  std::stable_sort(groups_.begin(), groups_.end(),
-                   [](const Group& a, const Group& b) { return a.open_handle < b.open_handle; });
+void InputTrees::add(Span span, size_t tree_size, std::span<const uint8_t> bytes) {
+  // The call-site handle never identifies an input tree.
+  if (span.is_call_site()) return;
+  trees_.push_back(Tree{span.handle, tree_size, bytes});
 }
 
-const InputGroups::Group* InputGroups::find(Span open_span) const {
-  auto found = std::lower_bound(
-      groups_.begin(), groups_.end(), open_span.handle,
-      [](const Group& group, uint32_t handle) { return group.open_handle < handle; });
-  if (found == groups_.end() || found->open_handle != open_span.handle) return nullptr;
+void InputTrees::seal() {
+  std::stable_sort(trees_.begin(), trees_.end(),
+                   [](const Tree& a, const Tree& b) { return a.handle < b.handle; });
+}
+
+const InputTrees::Tree* InputTrees::find(Span span) const {
+  auto found =
+      std::lower_bound(trees_.begin(), trees_.end(), span.handle,
+                       [](const Tree& tree, uint32_t handle) { return tree.handle < handle; });
+  if (found == trees_.end() || found->handle != span.handle) return nullptr;
   return &*found;
 }
 
-void encode_stream(const TokenStream& stream, std::vector<uint8_t>& out,
-                   const InputGroups* groups) {
+void encode_stream(const TokenStream& stream, std::vector<uint8_t>& out, const InputTrees* trees) {
   std::vector<uint8_t> scratch;
   for (size_t i = 0; i < stream.size();) {
     const Token& token = stream[i];
-    if (token.is_group_open() && groups != nullptr) {
-      const InputGroups::Group* group = groups->find(token.span);
-      if (group != nullptr && comes_back_unchanged(stream, i, *group, scratch)) {
-        put_header(out, VELMORA_TAG_INPUT_GROUP, 0);
+    const uint8_t tag = trees != nullptr ? input_tree_tag(token) : 0;
+    if (tag != 0) {
+      const InputTrees::Tree* tree = trees->find(token.span);
+      if (tree != nullptr && comes_back_unchanged(stream, i, *tree, scratch)) {
+        put_header(out, tag, 0);
         put_u32(out, token.span.handle);
         i += token.tree_size();
         continue;

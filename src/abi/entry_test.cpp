@@ -70,6 +70,35 @@ TEST(Entry, GroupsThatTheParserKeepsWholeComeBackAsInputGroups) {
   EXPECT_NE(output.find(std::string(call.begin(), call.end())), std::string::npos);
 }
 
+// impl S { fn f(x: $crate::Symbol) {} }, as a `macro_rules!` expansion hands
+// it over: the generated call converts its argument into the parameter's type,
+// and every copy of that `$crate` goes back as the compiler's own identifier.
+TEST(Entry, DollarCrateInAParameterTypeComesBackByHandle) {
+  BufferBuilder item = BufferBuilder()
+                           .ident("impl", 1)
+                           .ident("S", 2)
+                           .open(1, 3, 4, 5)
+                           .ident("fn", 6)
+                           .ident("f", 7)
+                           .open(0, 8, 9, 10)
+                           .ident("x", 11)
+                           .punct(':', 12)
+                           .ident("$crate", 13)
+                           .punct(':', 14, true)
+                           .punct(':', 15)
+                           .ident("Symbol", 16)
+                           .close()
+                           .open(1, 17, 18, 19)
+                           .close()
+                           .close();
+  HeldResult result = expand(VELMORA_MACRO_CONTRACTIMPL, item);
+  ASSERT_FALSE(result.failed()) << result.text();
+  std::string output = result.text();
+  std::vector<uint8_t> path = BufferBuilder().input_ident(13).punct(':', 14, true).bytes();
+  EXPECT_NE(output.find(std::string(path.begin(), path.end())), std::string::npos);
+  EXPECT_EQ(output.find("$crate"), std::string::npos);
+}
+
 TEST(Entry, MalformedInputIsAFailedResult) {
   HeldResult result = expand(VELMORA_MACRO_CONTRACTTYPE, BufferBuilder().close());
   EXPECT_TRUE(result.failed());

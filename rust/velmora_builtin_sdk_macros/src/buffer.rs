@@ -7,6 +7,7 @@ pub const TAG_LITERAL: u8 = 2;
 pub const TAG_GROUP_OPEN: u8 = 3;
 pub const TAG_GROUP_CLOSE: u8 = 4;
 pub const TAG_INPUT_GROUP: u8 = 5;
+pub const TAG_INPUT_IDENT: u8 = 6;
 
 pub const FLAG_RAW: u8 = 1;
 pub const FLAG_JOINT: u8 = 1;

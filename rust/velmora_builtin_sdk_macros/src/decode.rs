@@ -4,8 +4,8 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 
 use crate::buffer::{
     malformed, Reader, DELIMITER_BRACE, DELIMITER_BRACKET, DELIMITER_NONE, DELIMITER_PARENTHESIS,
-    FLAG_JOINT, FLAG_RAW, TAG_GROUP_CLOSE, TAG_GROUP_OPEN, TAG_IDENT, TAG_INPUT_GROUP, TAG_LITERAL,
-    TAG_PUNCT,
+    FLAG_JOINT, FLAG_RAW, TAG_GROUP_CLOSE, TAG_GROUP_OPEN, TAG_IDENT, TAG_INPUT_GROUP,
+    TAG_INPUT_IDENT, TAG_LITERAL, TAG_PUNCT,
 };
 use crate::encode::InputTable;
 
@@ -106,6 +106,13 @@ pub fn decode(bytes: &[u8], table: &InputTable) -> TokenStream {
                     .group(handle)
                     .unwrap_or_else(|| malformed("an input group that the input never had"));
                 TokenTree::Group(group.clone())
+            }
+            TAG_INPUT_IDENT => {
+                let handle = reader.u32();
+                let ident = table
+                    .ident(handle)
+                    .unwrap_or_else(|| malformed("an input identifier that the input never had"));
+                TokenTree::Ident(ident.clone())
             }
             _ => malformed("unknown record tag"),
         };

@@ -1,18 +1,34 @@
 //! The compiler's token streams into the core's buffers.
 
-use proc_macro::{Delimiter, Group, Spacing, Span, TokenStream, TokenTree};
+use proc_macro::{Delimiter, Group, Ident, Spacing, Span, TokenStream, TokenTree};
 
 use crate::buffer::{
     Writer, DELIMITER_BRACE, DELIMITER_BRACKET, DELIMITER_NONE, DELIMITER_PARENTHESIS, FLAG_JOINT,
     FLAG_RAW, TAG_GROUP_CLOSE, TAG_GROUP_OPEN, TAG_IDENT, TAG_LITERAL, TAG_PUNCT,
 };
 
-/// The compiler's spans and groups behind the handles of one expansion's
-/// input. Handle 0 is the call site; every other handle indexes `spans`.
+/// The compiler's spans, groups and identifiers behind the handles of one
+/// expansion's input. Handle 0 is the call site; every other handle indexes
+/// `spans`.
 pub struct InputTable {
     spans: Vec<Span>,
     /// The input groups by the handle of their open span, in rising order.
     groups: Vec<(u32, Group)>,
+    /// The input identifiers that `Ident::new` cannot make, by the handle of
+    /// their span, in rising order.
+    idents: Vec<(u32, Ident)>,
+}
+
+/// The identifiers that the compiler hands over but that no macro can make:
+/// `$crate`, written by a `macro_rules!` expansion. The core sends them back
+/// by handle (as it documents in `abi/abi.h`).
+fn is_compiler_only(name: &str) -> bool {
+    name == "$crate"
+}
+
+fn by_handle<T>(entries: &[(u32, T)], handle: u32) -> Option<&T> {
+    let found = entries.binary_search_by_key(&handle, |(key, _)| *key);
+    found.ok().map(|index| &entries[index].1)
 }
 
 impl InputTable {
@@ -20,6 +36,7 @@ impl InputTable {
         InputTable {
             spans: vec![Span::call_site()],
             groups: Vec::new(),
+            idents: Vec::new(),
         }
     }
 
@@ -34,10 +51,11 @@ impl InputTable {
     }
 
     pub fn group(&self, open_handle: u32) -> Option<&Group> {
-        let found = self
-            .groups
-            .binary_search_by_key(&open_handle, |(handle, _)| *handle);
-        found.ok().map(|index| &self.groups[index].1)
+        by_handle(&self.groups, open_handle)
+    }
+
+    pub fn ident(&self, handle: u32) -> Option<&Ident> {
+        by_handle(&self.idents, handle)
     }
 }
 
@@ -73,9 +91,13 @@ pub fn encode(stream: TokenStream, table: &mut InputTable) -> Vec<u8> {
                     Some(name) => (FLAG_RAW, name),
                     None => (0, text.as_str()),
                 };
+                let handle = table.add(ident.span());
                 out.header(TAG_IDENT, flags);
-                out.u32(table.add(ident.span()));
+                out.u32(handle);
                 out.text(name);
+                if flags == 0 && is_compiler_only(name) {
+                    table.idents.push((handle, ident));
+                }
             }
             TokenTree::Punct(punct) => {
                 let joint = punct.spacing() == Spacing::Joint;

@@ -4,5 +4,6 @@
 mod enum_types;
 mod function_set;
 mod host_objects;
+mod identifiers;
 mod struct_types;
 mod support;
