@@ -66,6 +66,14 @@ fn literal(table: &InputTable, reader: &mut Reader) -> TokenTree {
     TokenTree::Literal(literal)
 }
 
+/// The compiler's own tree that an input group or input identifier record
+/// stands for.
+fn input_tree<T: Clone + Into<TokenTree>>(found: Option<&T>, missing: &str) -> TokenTree {
+    found
+        .cloned()
+        .map_or_else(|| malformed(missing), Into::into)
+}
+
 /// Rebuilds the stream; groups are collected on an explicit stack, whatever
 /// their depth. The compiler takes one span for a new group: its whole span.
 pub fn decode(bytes: &[u8], table: &InputTable) -> TokenStream {
@@ -100,20 +108,14 @@ pub fn decode(bytes: &[u8], table: &InputTable) -> TokenStream {
                 group.set_span(finished.span);
                 TokenTree::Group(group)
             }
-            TAG_INPUT_GROUP => {
-                let handle = reader.u32();
-                let group = table
-                    .group(handle)
-                    .unwrap_or_else(|| malformed("an input group that the input never had"));
-                TokenTree::Group(group.clone())
-            }
-            TAG_INPUT_IDENT => {
-                let handle = reader.u32();
-                let ident = table
-                    .ident(handle)
-                    .unwrap_or_else(|| malformed("an input identifier that the input never had"));
-                TokenTree::Ident(ident.clone())
-            }
+            TAG_INPUT_GROUP => input_tree(
+                table.group(reader.u32()),
+                "an input group that the input never had",
+            ),
+            TAG_INPUT_IDENT => input_tree(
+                table.ident(reader.u32()),
+                "an input identifier that the input never had",
+            ),
             _ => malformed("unknown record tag"),
         };
         match open.last_mut() {

@@ -70,15 +70,6 @@ mod ledger {
 
 use ledger::{Entry, Kind, Ledger};
 
-fn call(
-    contract: &dyn BuiltinContract,
-    host: &Host,
-    name: &str,
-    args: &[Val],
-) -> Result<Val, HostError> {
-    contract.call(&host.symbol_new(name)?, host, args)
-}
-
 #[test]
 fn types_declared_by_a_macro_with_crate_paths_round_trip() -> Result<(), HostError> {
     let host = Host::new();
@@ -101,20 +92,20 @@ fn types_declared_by_a_macro_with_crate_paths_round_trip() -> Result<(), HostErr
 fn a_contract_declared_by_a_macro_with_crate_paths_dispatches() -> Result<(), HostError> {
     let host = Host::new();
     let alice = host.symbol_new("alice")?.to_val();
-    let made = call(&Ledger, &host, "entry", &[alice, Val::from_u64(30)])?;
-    let entry = Entry::try_from_val(&host, &made)?;
+    let entry_fn = host.symbol_new("entry")?;
+    let made = Ledger.call(&entry_fn, &host, &[alice, Val::from_u64(30)])?;
     let expected = Entry {
         owner: host.symbol_new("alice")?,
         amount: 30,
         kind: Kind::Tagged(host.symbol_new("tag")?),
     };
-    assert_eq!(entry, expected);
+    assert_eq!(Entry::try_from_val(&host, &made)?, expected);
     assert_eq!(
-        call(&Ledger, &host, "amount_of", &[made])?,
+        Ledger.call(&host.symbol_new("amount_of")?, &host, &[made])?,
         Val::from_u64(30)
     );
     expect_error(
-        call(&Ledger, &host, "entry", &[alice]),
+        Ledger.call(&entry_fn, &host, &[alice]),
         ScErrorType::Context,
         ScErrorCode::UnexpectedSize,
     );
@@ -180,7 +171,7 @@ fn unicode_names_of_types_parameters_and_locals_round_trip_and_dispatch() -> Res
     let host = Host::new();
     let (_, back) = round_trip::<𮯰Note>(&host, &𮯰Note { amount: 5 })?;
     assert_eq!(back, 𮯰Note { amount: 5 });
-    let made = call(&Notes, &host, "note", &[Val::from_u64(21)])?;
+    let made = Notes.call(&host.symbol_new("note")?, &host, &[Val::from_u64(21)])?;
     assert_eq!(𮯰Note::try_from_val(&host, &made)?, 𮯰Note { amount: 42 });
     assert_eq!(Notes::𖵀𖵁(&host, 𮯰Note { amount: 1 })?, 2);
     Ok(())
