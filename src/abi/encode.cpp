@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "abi/abi.h"
 #include "abi/codec.h"
@@ -72,14 +73,14 @@ bool comes_back_unchanged(const TokenStream& stream, size_t first, const InputTr
   return cursor == tree.bytes.size();
 }
 
-// The record that stands for the input tree starting with `token`, or 0 when
-// such a tree is always encoded in full.
-uint8_t input_tree_tag(const Token& token) {
+// The record that stands for the input tree starting with `token`, or none
+// when such a tree is always encoded in full.
+std::optional<uint8_t> input_tree_tag(const Token& token) {
   if (token.is_group_open()) return VELMORA_TAG_INPUT_GROUP;
   if (token.is_ident() && is_compiler_only_ident(token.text, token.raw)) {
     return VELMORA_TAG_INPUT_IDENT;
   }
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -111,11 +112,11 @@ void encode_stream(const TokenStream& stream, std::vector<uint8_t>& out, const I
   std::vector<uint8_t> scratch;
   for (size_t i = 0; i < stream.size();) {
     const Token& token = stream[i];
-    const uint8_t tag = trees != nullptr ? input_tree_tag(token) : 0;
-    if (tag != 0) {
+    const std::optional<uint8_t> tag = trees != nullptr ? input_tree_tag(token) : std::nullopt;
+    if (tag) {
       const InputTrees::Tree* tree = trees->find(token.span);
       if (tree != nullptr && comes_back_unchanged(stream, i, *tree, scratch)) {
-        put_header(out, tag, 0);
+        put_header(out, *tag, 0);
         put_u32(out, token.span.handle);
         i += token.tree_size();
         continue;
