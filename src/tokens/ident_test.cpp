@@ -58,6 +58,8 @@ TEST(AppendIdent, RefusesInvalidTexts) {
     EXPECT_EQ(failure_of(std::string("r#") + word),
               std::string("`") + word + "` cannot be a raw identifier");
   }
+  // The compiler hands `$crate` over, but no macro can make one.
+  EXPECT_EQ(failure_of("$crate"), "`$crate` is not a valid identifier");
   EXPECT_EQ(failure_of("r#fn"), "");
   EXPECT_EQ(failure_of("a_1"), "");
 }
@@ -86,6 +88,10 @@ TEST(XidIdentCheck, StartAndContinue) {
   EXPECT_EQ(xid_ident_check("1\xC3\xA9"), std::nullopt);
   EXPECT_EQ(xid_ident_check(""), std::nullopt);
   EXPECT_EQ(xid_ident_check("\xC3"), std::nullopt);  // truncated UTF-8
+  // Letters and joiners that came after Unicode 15.0, as the compiler takes them.
+  EXPECT_EQ(xid_ident_check("\xF0\x90\xB5\xB0"), "\xF0\x90\xB5\xB0");  // Garay (16.0)
+  EXPECT_EQ(xid_ident_check("a\xE2\x80\x8Dz"), "a\xE2\x80\x8Dz");      // joiner (15.1)
+  EXPECT_EQ(xid_ident_check("\xE2\x80\x8Dz"), std::nullopt);           // joiner cannot start
 }
 
 TEST(AppendFormattedIdent, PrefixAndDecimalAtTheCallSite) {
