@@ -104,10 +104,13 @@ def probe_identifiers(rustc):
 
 
 def check_normalized_agree(normalized, probed, data, assigned, name):
-    """The compiler judges a code point that it normalizes by its normal form;
-    the tables hold the code point's own property. Both agree in every
-    Unicode version so far: stop if a compiler ever breaks that."""
-    for code in sorted(normalized & assigned):
+    """The compiler judges a code point that it normalizes (NFC) by its normal
+    form, while the tables hold the code point's own property, which is what
+    the lexer asks. Both must agree with the character database; stop where
+    they do not, or where the database cannot tell."""
+    for code in sorted(normalized):
+        if code not in assigned:
+            sys.exit(f"{name}: U+{code:04X} is normalized but unknown to the character database")
         if (code in probed) != (code in data):
             sys.exit(f"{name}: U+{code:04X} is judged by its normal form; its own property differs")
 
