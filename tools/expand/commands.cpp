@@ -8,6 +8,7 @@
 
 #include "diagnostics.h"
 #include "file_expansion.h"
+#include "item_check.h"
 #include "options.h"
 #include "rust_printer.h"
 #include "rustfmt.h"
@@ -32,10 +33,10 @@ struct LexedFile {
   TokenStream tokens;
 };
 
-bool load(const std::string& path, LexedFile& file) {
+bool load(const std::string& path, Edition edition, LexedFile& file) {
   file.name = display_name(path);
   std::optional<InputFault> fault = read_source(path, file.text);
-  if (!fault) fault = lex_source(file.name, file.text, file.spans, file.tokens);
+  if (!fault) fault = lex_source(file.name, file.text, file.spans, file.tokens, edition);
   if (fault) report_line(fault->message);
   return !fault;
 }
@@ -63,7 +64,7 @@ int expand_files(const Options& options) {
   int status = exit_success;
   for (const std::string& path : options.files) {
     LexedFile file;
-    if (!load(path, file)) {
+    if (!load(path, options.edition, file)) {
       status = exit_bad_input;
       continue;
     }
@@ -78,9 +79,12 @@ int expand_files(const Options& options) {
 int expand_one_macro(const Options& options) {
   bool dump = options.tokens_file.has_value();
   LexedFile file;
-  if (!load(dump ? *options.tokens_file : options.files.front(), file)) return exit_bad_input;
+  if (!load(dump ? *options.tokens_file : options.files.front(), options.edition, file)) {
+    return exit_bad_input;
+  }
   TokenStream attr;
-  if (std::optional<InputFault> fault = lex_source("--attr", options.attr, file.spans, attr)) {
+  if (std::optional<InputFault> fault =
+          lex_source("--attr", options.attr, file.spans, attr, options.edition)) {
     report_line(fault->message);
     return exit_bad_input;
   }
@@ -102,6 +106,30 @@ int expand_one_macro(const Options& options) {
   return exit_success;
 }
 
+// Every refused item is a line on standard output, and the summary after
+// them; files that cannot be read or lexed are reported on standard error.
+int check_files(const Options& options) {
+  size_t parsed = 0;
+  size_t refused = 0;
+  size_t unreadable = 0;
+  for (const std::string& path : options.files) {
+    LexedFile file;
+    if (!load(path, options.edition, file)) {
+      ++unreadable;
+      continue;
+    }
+    ItemCheck check = check_items(file.tokens, file.spans, file.name);
+    for (const std::string& refusal : check.refusals)
+      std::cout << refusal << "\n";
+    parsed += check.parsed;
+    refused += check.refusals.size();
+  }
+  std::cout << "checked " << options.files.size() << " files: " << parsed << " items parsed, "
+            << refused << " refused, " << unreadable << " files not read or lexed\n";
+  if (unreadable > 0) return exit_bad_input;
+  return refused > 0 ? exit_reported_errors : exit_success;
+}
+
 }  // namespace
 
 int run_command_line(std::span<const std::string_view> args) {
@@ -118,6 +146,8 @@ int run_command_line(std::span<const std::string_view> args) {
     case Action::Version:
       std::cout << version_text();
       return exit_success;
+    case Action::CheckItems:
+      return check_files(options);
     case Action::Expand:
       break;
   }

@@ -52,8 +52,8 @@ std::optional<InputFault> read_source(const std::string& path, std::string& text
 }
 
 std::optional<InputFault> lex_source(std::string_view name, std::string_view text, SpanTable& spans,
-                                     TokenStream& tokens) {
-  Result<TokenStream> lexed = lex(text, spans);
+                                     TokenStream& tokens, Edition edition) {
+  Result<TokenStream> lexed = lex(text, spans, edition);
   if (lexed.ok()) {
     tokens = std::move(lexed.value());
     return std::nullopt;

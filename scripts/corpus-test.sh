@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Runs `velmora-expand --check-items` over the sources of real crates that
+# Debian packages as librust-*-dev: every struct, enum, union and impl item of
+# every .rs file must parse as the macros parse it, no file may fail to lex,
+# and the tool must neither crash nor hang. Installs the packages with apt-get
+# (as root), so it needs a Debian machine; a few minutes on 2 cores.
+#
+#   scripts/corpus-test.sh [PATH-TO-velmora-expand]   (default: build/default/tools/expand/velmora-expand)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tool=${1:-build/default/tools/expand/velmora-expand}
+# Seconds one crate may take before the tool counts as hung.
+time_limit=300
+
+# Debian package names without librust- and -dev.
+crates=(
+  serde serde-json tokio regex regex-syntax clap syn quote proc-macro2 rand libc log anyhow
+  thiserror itertools bytes futures hashbrown memchr once-cell smallvec bitflags nom chrono
+  crossbeam-utils parking-lot indexmap unicode-width aho-corasick time url rayon toml walkdir
+  tempfile
+)
+
+# Files that rustc would refuse on their own, taken out with the reason (paths
+# below /usr/share/cargo/registry).
+excluded=(
+  # `impl !Trait {}` and `impl !! {}`: rustc 1.95 refuses them while parsing,
+  # even cfg'd out ("inherent impls cannot be negative").
+  syn-1.0.107/tests/test_item.rs
+)
+
+if [[ ! -x $tool ]]; then
+  echo "corpus-test: $tool is not built (cmake --preset default && cmake --build --preset default)" >&2
+  exit 2
+fi
+if ! command -v apt-get >/dev/null || ! command -v dpkg >/dev/null; then
+  echo "corpus-test: needs apt-get and dpkg (a Debian machine) to install the crate sources" >&2
+  exit 2
+fi
+packages=()
+for crate in "${crates[@]}"; do packages+=("librust-$crate-dev"); done
+if ! dpkg -s "${packages[@]}" >/dev/null 2>&1; then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "corpus-test: run as root to install ${packages[*]}" >&2
+    exit 2
+  fi
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+fi
+
+registry=/usr/share/cargo/registry
+
+# The edition of the crate whose Cargo.toml is $1: the [package] table's, or
+# 2015 when it names none.
+crate_edition() {
+  awk '/^\[/ { in_package = ($0 == "[package]") }
+       in_package && /^edition *=/ { gsub(/[^0-9]/, ""); print; found = 1; exit }
+       END { if (!found) print "2015" }' "$1"
+}
+
+is_excluded() {
+  local file=${1#"$registry"/}
+  for entry in "${excluded[@]}"; do [[ $file == "$entry" ]] && return 0; done
+  return 1
+}
+
+# Runs the tool on one crate's files; prints its report lines, leaves its
+# summary in $summary and returns its status (124 when it timed out).
+check_crate() {
+  local edition=$1
+  shift
+  local output status=0
+  output=$(timeout "$time_limit" "$tool" --check-items --edition "$edition" "$@" 2>&1) || status=$?
+  summary=$(tail -n 1 <<<"$output")
+  head -n -1 <<<"$output"
+  return "$status"
+}
+
+# After a crash or a hang: the files that cause it, one run each.
+name_culprits() {
+  local edition=$1
+  shift
+  local status
+  for file in "$@"; do
+    status=0
+    timeout "$time_limit" "$tool" --check-items --edition "$edition" "$file" >/dev/null 2>&1 || status=$?
+    if ((status == 124)); then echo "corpus-test: $file: the tool hangs"; fi
+    if ((status > 128)); then echo "corpus-test: $file: the tool dies of signal $((status - 128))"; fi
+  done
+}
+
+files_total=0 parsed_total=0 refused_total=0 unlexed_total=0 failures=0
+for crate in "${crates[@]}"; do
+  manifest=$(dpkg -L "librust-$crate-dev" | grep -m1 "^$registry/[^/]*/Cargo.toml$")
+  dir=$(dirname "$manifest")
+  edition=$(crate_edition "$manifest")
+  files=()
+  while IFS= read -r -d '' file; do
+    is_excluded "$file" || files+=("$file")
+  done < <(find "$dir" -name '*.rs' -type f -print0 | sort -z)
+  status=0
+  summary=""
+  check_crate "$edition" "${files[@]}" || status=$?
+  if ((status == 124 || status > 128)); then
+    echo "corpus-test: $(basename "$dir"): the tool crashed or hung (status $status)"
+    name_culprits "$edition" "${files[@]}"
+    failures=$((failures + 1))
+    continue
+  fi
+  # "checked F files: P items parsed, R refused, L files not read or lexed"
+  read -r files_n parsed_n refused_n unlexed_n <<<"$(tr -cs '0-9' ' ' <<<"$summary")"
+  echo "$(basename "$dir") (edition $edition): $summary"
+  files_total=$((files_total + files_n))
+  parsed_total=$((parsed_total + parsed_n))
+  refused_total=$((refused_total + refused_n))
+  unlexed_total=$((unlexed_total + unlexed_n))
+done
+
+echo "corpus: ${#crates[@]} crates, $files_total files, $parsed_total items parsed," \
+  "$refused_total refused, $unlexed_total files not lexed, $failures crashes or hangs"
+((refused_total == 0 && unlexed_total == 0 && failures == 0))

@@ -1,0 +1,155 @@
+#include "item_survey.h"
+
+#include <optional>
+#include <string_view>
+
+namespace velmora::expand_tool {
+
+namespace {
+
+bool is_item_qualifier(const Token& token) {
+  for (std::string_view word : {"pub", "unsafe", "default", "crate"}) {
+    if (token.is_ident(word)) return true;
+  }
+  return false;
+}
+
+// `union` is a keyword only before the item's name.
+std::optional<SurveyedKind> keyword_kind(const TokenStream& tokens, size_t pos, size_t end) {
+  const Token& word = tokens[pos];
+  if (word.is_ident("struct") || word.is_ident("enum")) return SurveyedKind::DeriveInput;
+  if (word.is_ident("impl")) return SurveyedKind::ImplBlock;
+  if (word.is_ident("union") && pos + 1 < end && tokens[pos + 1].is_ident()) {
+    return SurveyedKind::DeriveInput;
+  }
+  return std::nullopt;
+}
+
+bool is_outer_attribute(const TokenStream& tokens, size_t pos, size_t end) {
+  return pos + 1 < end && tokens[pos].is_punct('#') &&
+         tokens[pos + 1].is_group_open(Delimiter::Bracket);
+}
+
+// One past the item whose keyword is at `keyword`: its `;` or its body, the
+// first brace group outside angle brackets (`Foo<{ N }>` is a const generic
+// argument; the `>` of `->` closes nothing).
+size_t item_end(const TokenStream& tokens, size_t keyword, size_t end) {
+  size_t angle_depth = 0;
+  for (size_t pos = keyword; pos < end; pos += tokens[pos].tree_size()) {
+    const Token& token = tokens[pos];
+    if (token.is_punct(';')) return pos + 1;
+    if (token.is_punct('<')) {
+      ++angle_depth;
+    } else if (token.is_punct('>') && angle_depth > 0 &&
+               !(tokens[pos - 1].is_punct('-') && tokens[pos - 1].spacing == Spacing::Joint)) {
+      --angle_depth;
+    } else if (token.is_group_open(Delimiter::Brace) && angle_depth == 0) {
+      return pos + token.tree_size();
+    }
+  }
+  return end;
+}
+
+// A group that holds no Rust to look into: `#[..]`, `#![..]`, the arguments of
+// `m!(..)` and the body of `macro_rules! m { .. }`.
+bool is_opaque_group(const TokenStream& tokens, size_t group, size_t context_begin) {
+  if (group == context_begin) return false;
+  const Token& before = tokens[group - 1];
+  if (tokens[group].is_group_open(Delimiter::Bracket) &&
+      (before.is_punct('#') || before.is_punct('!'))) {
+    return true;
+  }
+  if (before.is_punct('!')) return true;
+  return group >= context_begin + 3 && before.is_ident() && tokens[group - 2].is_punct('!') &&
+         tokens[group - 3].is_ident("macro_rules");
+}
+
+struct Context {
+  size_t begin;  // first token inside the group (0 for the file)
+  size_t end;    // one past its last
+  bool items;    // whether items can stand in it: braces and the file
+};
+
+// Whether the group that holds `context` is a brace group (the file is none).
+bool is_brace_group(const TokenStream& tokens, const Context& context) {
+  return context.begin > 0 && tokens[context.begin - 1].is_group_open(Delimiter::Brace);
+}
+
+class Surveyor {
+ public:
+  explicit Surveyor(const TokenStream& tokens) : tokens_(tokens) {}
+
+  std::vector<SurveyedItem> run() {
+    contexts_.push_back(Context{0, tokens_.size(), true});
+    size_t pos = 0;
+    bool statement_start = true;
+    size_t pending_begin = 0;  // where the attributes and qualifiers began
+    bool pending = false;
+    while (!contexts_.empty()) {
+      const Context context = contexts_.back();
+      if (pos >= context.end) {
+        contexts_.pop_back();
+        pos = context.end + 1;  // past the group's closing entry
+        statement_start = is_brace_group(tokens_, context);
+        pending = false;
+        continue;
+      }
+      const Token& token = tokens_[pos];
+      if (context.items && statement_start && !pending) {
+        pending_begin = pos;
+        pending = true;
+      }
+      if (context.items && pending) {
+        if (is_outer_attribute(tokens_, pos, context.end)) {
+          pos += 1 + tokens_[pos + 1].tree_size();
+          continue;
+        }
+        if (std::optional<SurveyedKind> kind = keyword_kind(tokens_, pos, context.end)) {
+          items_.push_back(
+              SurveyedItem{*kind, pending_begin, pos, item_end(tokens_, pos, context.end)});
+          pending = false;
+          statement_start = false;
+          ++pos;
+          continue;
+        }
+        if (is_item_qualifier(token)) {
+          ++pos;
+          if (token.is_ident("pub") && pos < context.end &&
+              tokens_[pos].is_group_open(Delimiter::Parenthesis)) {
+            pos += tokens_[pos].tree_size();
+          }
+          continue;
+        }
+      }
+      pending = false;
+      statement_start = token.is_punct(';');
+      if (!token.is_group_open()) {
+        ++pos;
+        continue;
+      }
+      if (is_opaque_group(tokens_, pos, context.begin)) {
+        statement_start = token.is_group_open(Delimiter::Brace);
+        pos += token.tree_size();
+        continue;
+      }
+      contexts_.push_back(
+          Context{pos + 1, pos + 1 + token.inner_size, token.is_group_open(Delimiter::Brace)});
+      statement_start = true;
+      ++pos;
+    }
+    return std::move(items_);
+  }
+
+ private:
+  const TokenStream& tokens_;
+  std::vector<Context> contexts_;
+  std::vector<SurveyedItem> items_;
+};
+
+}  // namespace
+
+std::vector<SurveyedItem> survey_items(const TokenStream& tokens) {
+  return Surveyor(tokens).run();
+}
+
+}  // namespace velmora::expand_tool
