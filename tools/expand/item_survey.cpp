@@ -25,9 +25,13 @@ std::optional<SurveyedKind> keyword_kind(const TokenStream& tokens, size_t pos, 
   return std::nullopt;
 }
 
-bool is_outer_attribute(const TokenStream& tokens, size_t pos, size_t end) {
-  return pos + 1 < end && tokens[pos].is_punct('#') &&
-         tokens[pos + 1].is_group_open(Delimiter::Bracket);
+// The size of the attribute (`#[..]`, or `#![..]` at the start of a body)
+// at `pos`, or 0.
+size_t attribute_size(const TokenStream& tokens, size_t pos, size_t end) {
+  if (!tokens[pos].is_punct('#')) return 0;
+  const size_t bracket = pos + 1 < end && tokens[pos + 1].is_punct('!') ? pos + 2 : pos + 1;
+  if (bracket >= end || !tokens[bracket].is_group_open(Delimiter::Bracket)) return 0;
+  return bracket - pos + tokens[bracket].tree_size();
 }
 
 // One past the item whose keyword is at `keyword`: its `;` or its body, the
@@ -100,8 +104,11 @@ class Surveyor {
         pending = true;
       }
       if (context.items && pending) {
-        if (is_outer_attribute(tokens_, pos, context.end)) {
-          pos += 1 + tokens_[pos + 1].tree_size();
+        if (size_t attribute = attribute_size(tokens_, pos, context.end)) {
+          // An inner attribute belongs to the enclosing body, not to the item.
+          const bool inner = tokens_[pos + 1].is_punct('!');
+          pos += attribute;
+          if (inner) pending_begin = pos;
           continue;
         }
         if (std::optional<SurveyedKind> kind = keyword_kind(tokens_, pos, context.end)) {

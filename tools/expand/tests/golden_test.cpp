@@ -55,6 +55,13 @@ std::vector<GoldenCase> golden_cases() {
       {"rust_several_files",
        {"--no-format", "inputs/marker_attr.rs", "-", "inputs/missing.rs"},
        "inputs/empty_impl_attr.rs"},
+      // Editions.
+      {"rust_edition_2018", {"--edition", "2018", "--no-format", "inputs/reserved_prefix.rs"}},
+      {"bad_reserved_prefix_in_2021", {"--no-format", "inputs/reserved_prefix.rs"}},
+      // The item parser over every item of a file.
+      {"check_items_refused", {"--check-items", "inputs/check_items.rs"}},
+      {"check_items_not_lexed",
+       {"--check-items", "inputs/reserved_prefix.rs", "inputs/missing.rs", "inputs/point.rs"}},
       // One invocation printed as Rust.
       {"macro_contractimpl_as_rust",
        {"--macro", "contractimpl", "--no-format", "inputs/counter_impl.rs"}},
@@ -67,6 +74,7 @@ std::vector<GoldenCase> golden_cases() {
        {"--macro", "contracttype", "--attr", "a, )", dump, "inputs/point.rs"}},
       {"bad_unknown_option", {"--pretty", "inputs/point.rs"}},
       {"bad_macro_name", {"--macro", "contract", "inputs/point.rs"}},
+      {"bad_edition", {"--edition", "2019", "inputs/point.rs"}},
       {"help", {"--help"}},
       {"version", {"--version"}},
   };
