@@ -1,7 +1,9 @@
 #include "commands.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "diagnostics.h"
 #include "file_expansion.h"
 #include "item_check.h"
+#include "item_scan.h"
+#include "module_files.h"
 #include "options.h"
 #include "rust_printer.h"
 #include "rustfmt.h"
@@ -41,10 +45,15 @@ bool load(const std::string& path, Edition edition, LexedFile& file) {
   return !fault;
 }
 
-void print_code(const TokenStream& tokens, bool format) {
+void print_code(const TokenStream& tokens, const Options& options) {
   std::string code = print_rust(tokens);
-  if (format) {
-    if (std::optional<std::string> formatted = format_with_rustfmt(code)) code = *formatted;
+  if (options.format) {
+    Formatting formatting = format_with_rustfmt(code, edition_name(options.edition));
+    if (formatting.formatted) {
+      code = std::move(*formatting.formatted);
+    } else if (!formatting.failure.empty()) {
+      report_line(formatting.failure + "; the expansion follows unformatted");
+    }
   }
   std::cout << code;
 }
@@ -59,18 +68,60 @@ int show_diagnostics(const std::vector<Diagnostic>& diagnostics, const LexedFile
   return diagnostics.empty() ? exit_success : exit_reported_errors;
 }
 
+// Adds the files that the `mod name;` declarations of `file` (read from
+// `module`) load to `pending`, so that they come next and in order. A
+// declaration whose file is missing is reported.
+int queue_modules(const LexedFile& file, const ModuleFile& module,
+                  std::vector<ModuleFile>& pending) {
+  int status = exit_success;
+  std::vector<ModuleFile> found;
+  for (const ModuleDeclaration& declaration : module_declarations(file.tokens)) {
+    ModuleLookup lookup = find_module_file(module, declaration);
+    if (lookup.file) {
+      found.push_back(std::move(*lookup.file));
+      continue;
+    }
+    std::string tried;
+    for (const std::string& candidate : lookup.candidates)
+      tried += (tried.empty() ? "" : " or ") + candidate;
+    report_line(format_position(file.name, file.spans.range(declaration.keyword).start) +
+                ": file not found for module `" + declaration.name + "` (no " + tried + ")");
+    status = exit_bad_input;
+  }
+  pending.insert(pending.end(), found.rbegin(), found.rend());
+  return status;
+}
+
+// A file reached twice (two roots sharing a module) is expanded once.
+bool first_visit(const std::string& path, std::set<std::string>& visited) {
+  std::error_code error;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+  return visited.insert(error ? path : canonical.string()).second;
+}
+
 int expand_files(const Options& options) {
   ExpansionHost host{xid_ident_check};
   int status = exit_success;
-  for (const std::string& path : options.files) {
+  // The files still to expand, the next one last.
+  std::vector<ModuleFile> pending;
+  for (auto path = options.files.rbegin(); path != options.files.rend(); ++path)
+    pending.push_back(ModuleFile{*path, true});
+  std::set<std::string> visited;
+  const bool headers = options.files.size() > 1 || options.whole_crate;
+  while (!pending.empty()) {
+    const ModuleFile module = std::move(pending.back());
+    pending.pop_back();
+    if (options.whole_crate && !first_visit(module.path, visited)) continue;
     LexedFile file;
-    if (!load(path, options.edition, file)) {
+    if (!load(module.path, options.edition, file)) {
       status = exit_bad_input;
       continue;
     }
-    FileExpansion expansion = expand_file(std::move(file.tokens), host);
-    if (options.files.size() > 1) std::cout << "// " << file.name << "\n";
-    print_code(expansion.tokens, options.format);
+    if (options.whole_crate) status = std::max(status, queue_modules(file, module, pending));
+    const MacroNames names = macro_names_in(file.tokens);
+    FileExpansion expansion = expand_file(std::move(file.tokens), host, names);
+    if (headers) std::cout << "// " << file.name << "\n";
+    print_code(expansion.tokens, options);
     status = std::max(status, show_diagnostics(expansion.diagnostics, file));
   }
   return status;
@@ -97,7 +148,7 @@ int expand_one_macro(const Options& options) {
                         ExpansionHost{xid_ident_check}, diagnostics);
   if (!output) return show_diagnostics(diagnostics, file);
   if (!dump) {
-    print_code(*output, options.format);
+    print_code(*output, options);
     return show_diagnostics(diagnostics, file);
   }
   // The dump shows the error reports as tokens; they are its result, not a
