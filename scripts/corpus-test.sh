@@ -101,8 +101,11 @@ for crate in "${crates[@]}"; do
   status=0
   summary=""
   check_crate "$edition" "${files[@]}" || status=$?
-  if ((status == 124 || status > 128)); then
-    echo "corpus-test: $(basename "$dir"): the tool crashed or hung (status $status)"
+  # The tool exits with 0, 1 (refusals) or 2 (files not lexed) after its
+  # summary; anything else is a crash (128 + signal), a hang (124) or a tool
+  # that did not run.
+  if ((status > 2)) || [[ $summary != checked* ]]; then
+    echo "corpus-test: $(basename "$dir"): the tool crashed, hung or did not run (status $status)"
     name_culprits "$edition" "${files[@]}"
     failures=$((failures + 1))
     continue
