@@ -28,12 +28,17 @@ void reserve_for(std::FILE* file, std::string& text) {
   }
 }
 
+// rustc drops a byte order mark at the start of a file before it lexes, and
+// counts columns without it.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
 std::optional<InputFault> read_stream(std::string_view name, std::FILE* file, std::string& text) {
   reserve_for(file, text);
   char chunk[65536];
   while (size_t n = std::fread(chunk, 1, sizeof chunk, file))
     text.append(chunk, n);
   if (std::ferror(file)) return read_fault(name, errno);
+  if (text.starts_with(byte_order_mark)) text.erase(0, byte_order_mark.size());
   return std::nullopt;
 }
 

@@ -18,7 +18,8 @@ struct InputFault {
 // The name under which messages show `path` ("<stdin>" for "-").
 std::string display_name(std::string_view path);
 
-// Reads all of `path`, or of standard input for "-", into `text`.
+// Reads all of `path`, or of standard input for "-", into `text`, without the
+// byte order mark that may start it.
 std::optional<InputFault> read_source(const std::string& path, std::string& text);
 
 // Lexes `text` (the contents of the file shown as `name`) as `edition`,
