@@ -18,7 +18,7 @@ crates=(
   serde serde-json tokio regex regex-syntax clap syn quote proc-macro2 rand libc log anyhow
   thiserror itertools bytes futures hashbrown memchr once-cell smallvec bitflags nom chrono
   crossbeam-utils parking-lot indexmap unicode-width aho-corasick time url rayon toml walkdir
-  tempfile
+  tempfile backtrace
 )
 
 # Files that rustc would refuse on their own, taken out with the reason (paths
