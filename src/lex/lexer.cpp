@@ -54,6 +54,7 @@ class Lexer {
 
   Result<TokenStream> run() {
     if (std::optional<Error> error = check_utf8()) return std::move(*error);
+    skip_shebang();
     while (!cursor_.at_end()) {
       if (std::optional<Error> error = next_token()) return std::move(*error);
     }
@@ -72,6 +73,24 @@ class Lexer {
     const uint32_t length = unicode::decode_utf8(source_, bad).length;
     return error_at({start, lexing::advance(start, source_.substr(bad, length))},
                     "source is not valid UTF-8");
+  }
+
+  // A first line `#!...` is a shebang and no Rust, unless `[` comes next
+  // (after whitespace and plain comments): then `#!` opens an attribute.
+  void skip_shebang() {
+    if (!source_.starts_with("#!")) return;
+    Cursor ahead = cursor_;
+    ahead.bump();
+    ahead.bump();
+    while (!ahead.at_end()) {
+      const size_t start = ahead.offset();
+      const RawToken raw = lexing::scan_token(ahead, edition_);
+      const bool comment = raw.kind == RawKind::LineComment || raw.kind == RawKind::BlockComment;
+      if (raw.kind == RawKind::Whitespace || (comment && raw.doc_style == DocStyle::None)) continue;
+      if (raw.kind == RawKind::OpenDelimiter && source_[start] == '[') return;
+      break;
+    }
+    cursor_.eat_while([](char32_t c) { return c != '\n'; });
   }
 
   std::optional<Error> next_token() {

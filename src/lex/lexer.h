@@ -49,7 +49,8 @@ class SpanTable {
 // identifier token in every edition, and so is its raw form.
 enum class Edition : uint8_t { Rust2015, Rust2018, Rust2021, Rust2024 };
 
-// Lexes `source` as `edition` does, adding one span per token (three per group: opening,
+// Lexes `source` as `edition` does, skipping a shebang line (`#!...` that
+// opens no attribute) at its start, and adding one span per token (three per group: opening,
 // closing, whole) to `spans`. A fault (invalid UTF-8, an unterminated literal
 // or comment, an unbalanced or mismatched delimiter, a stray character) is an
 // error at the span of the fault; its spans are in `spans` too.

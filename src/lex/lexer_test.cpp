@@ -394,6 +394,21 @@ TEST(Lexer, EditionsDifferOnPrefixesRawLifetimesCStringsAndGuardedStrings) {
   }
 }
 
+TEST(Lexer, ShebangLineIsSkippedUnlessAnAttributeFollows) {
+  expect_dumps({
+      {"#!/usr/bin/env run\nfn", "fn"},
+      {"#!x y z", ""},
+      {"#![allow(x)]", "#j ! [ allow ( x ) ]"},
+      {"#! // comment\n[a]", "#j ! [ a ]"},
+      {"#! /* comment */ [a]", "#j ! [ a ]"},
+      {"#!/// doc\n[a]", "[ a ]"},  // a doc comment is no comment here
+      {" #!x", "#j ! x"},           // only at the very start
+  });
+  const Source lexed = lex_text("#!/bin/run\n  fn");
+  ASSERT_EQ(lexed.tokens.size(), 1u);
+  EXPECT_EQ(where(lexed.spans, lexed.tokens[0].span), "2:2-2:4");
+}
+
 TEST(Lexer, AcceptsEscapesRustcAccepts) {
   expect_dumps({
       {R"('\x7f' '\0' '\\' '\"' '\u{10FFFF}' '\u{1_F6_00}')",
