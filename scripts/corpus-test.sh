@@ -91,7 +91,11 @@ name_culprits() {
 
 files_total=0 parsed_total=0 refused_total=0 unlexed_total=0 failures=0
 for crate in "${crates[@]}"; do
-  manifest=$(dpkg -L "librust-$crate-dev" | grep -m1 "^$registry/[^/]*/Cargo.toml$")
+  # awk reads the whole list: a reader that stops early would make dpkg die of
+  # SIGPIPE, which pipefail turns into a failure.
+  manifest=$(dpkg -L "librust-$crate-dev" |
+    awk -v top="$registry" 'index($0, top "/") == 1 && /\/Cargo\.toml$/ &&
+      split(substr($0, length(top) + 2), parts, "/") == 2 && !found { print; found = 1 }')
   dir=$(dirname "$manifest")
   edition=$(crate_edition "$manifest")
   files=()

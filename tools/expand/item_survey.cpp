@@ -59,11 +59,8 @@ size_t item_end(const TokenStream& tokens, size_t keyword, size_t end) {
 bool is_opaque_group(const TokenStream& tokens, size_t group, size_t context_begin) {
   if (group == context_begin) return false;
   const Token& before = tokens[group - 1];
-  if (tokens[group].is_group_open(Delimiter::Bracket) &&
-      (before.is_punct('#') || before.is_punct('!'))) {
-    return true;
-  }
   if (before.is_punct('!')) return true;
+  if (before.is_punct('#')) return tokens[group].is_group_open(Delimiter::Bracket);
   return group >= context_begin + 3 && before.is_ident() && tokens[group - 2].is_punct('!') &&
          tokens[group - 3].is_ident("macro_rules");
 }
@@ -74,83 +71,86 @@ struct Context {
   bool items;    // whether items can stand in it: braces and the file
 };
 
-// Whether the group that holds `context` is a brace group (the file is none).
-bool is_brace_group(const TokenStream& tokens, const Context& context) {
-  return context.begin > 0 && tokens[context.begin - 1].is_group_open(Delimiter::Brace);
-}
-
 class Surveyor {
  public:
   explicit Surveyor(const TokenStream& tokens) : tokens_(tokens) {}
 
   std::vector<SurveyedItem> run() {
     contexts_.push_back(Context{0, tokens_.size(), true});
-    size_t pos = 0;
-    bool statement_start = true;
-    size_t pending_begin = 0;  // where the attributes and qualifiers began
-    bool pending = false;
     while (!contexts_.empty()) {
       const Context context = contexts_.back();
-      if (pos >= context.end) {
-        contexts_.pop_back();
-        pos = context.end + 1;  // past the group's closing entry
-        statement_start = is_brace_group(tokens_, context);
-        pending = false;
-        continue;
+      if (pos_ >= context.end) {
+        leave(context);
+      } else if (!context.items || !item_prefix_step(context)) {
+        token_step(context);
       }
-      const Token& token = tokens_[pos];
-      if (context.items && statement_start && !pending) {
-        pending_begin = pos;
-        pending = true;
-      }
-      if (context.items && pending) {
-        if (size_t attribute = attribute_size(tokens_, pos, context.end)) {
-          // An inner attribute belongs to the enclosing body, not to the item.
-          const bool inner = tokens_[pos + 1].is_punct('!');
-          pos += attribute;
-          if (inner) pending_begin = pos;
-          continue;
-        }
-        if (std::optional<SurveyedKind> kind = keyword_kind(tokens_, pos, context.end)) {
-          items_.push_back(
-              SurveyedItem{*kind, pending_begin, pos, item_end(tokens_, pos, context.end)});
-          pending = false;
-          statement_start = false;
-          ++pos;
-          continue;
-        }
-        if (is_item_qualifier(token)) {
-          ++pos;
-          if (token.is_ident("pub") && pos < context.end &&
-              tokens_[pos].is_group_open(Delimiter::Parenthesis)) {
-            pos += tokens_[pos].tree_size();
-          }
-          continue;
-        }
-      }
-      pending = false;
-      statement_start = token.is_punct(';');
-      if (!token.is_group_open()) {
-        ++pos;
-        continue;
-      }
-      if (is_opaque_group(tokens_, pos, context.begin)) {
-        statement_start = token.is_group_open(Delimiter::Brace);
-        pos += token.tree_size();
-        continue;
-      }
-      contexts_.push_back(
-          Context{pos + 1, pos + 1 + token.inner_size, token.is_group_open(Delimiter::Brace)});
-      statement_start = true;
-      ++pos;
     }
     return std::move(items_);
   }
 
  private:
+  void leave(const Context& context) {
+    contexts_.pop_back();
+    pos_ = context.end + 1;  // past the group's closing entry
+    statement_start_ =
+        context.begin > 0 && tokens_[context.begin - 1].is_group_open(Delimiter::Brace);
+    prefix_begin_.reset();
+  }
+
+  // Where an item may start: takes an attribute, a qualifier or the keyword
+  // that makes an item; false for any other token.
+  bool item_prefix_step(const Context& context) {
+    if (statement_start_ && !prefix_begin_) prefix_begin_ = pos_;
+    if (!prefix_begin_) return false;
+    const Token& token = tokens_[pos_];
+    if (size_t attribute = attribute_size(tokens_, pos_, context.end)) {
+      // An inner attribute belongs to the enclosing body, not to the item.
+      const bool inner = tokens_[pos_ + 1].is_punct('!');
+      pos_ += attribute;
+      if (inner) prefix_begin_ = pos_;
+      return true;
+    }
+    if (std::optional<SurveyedKind> kind = keyword_kind(tokens_, pos_, context.end)) {
+      items_.push_back(
+          SurveyedItem{*kind, *prefix_begin_, pos_, item_end(tokens_, pos_, context.end)});
+      prefix_begin_.reset();
+      statement_start_ = false;
+      ++pos_;  // the item's own groups are walked like any others
+      return true;
+    }
+    if (!is_item_qualifier(token)) return false;
+    ++pos_;
+    if (token.is_ident("pub") && pos_ < context.end &&
+        tokens_[pos_].is_group_open(Delimiter::Parenthesis)) {
+      pos_ += tokens_[pos_].tree_size();
+    }
+    return true;
+  }
+
+  // Any other token: a statement starts after `;` and after a brace group.
+  void token_step(const Context& context) {
+    const Token& token = tokens_[pos_];
+    prefix_begin_.reset();
+    statement_start_ = token.is_punct(';');
+    if (!token.is_group_open()) {
+      ++pos_;
+    } else if (is_opaque_group(tokens_, pos_, context.begin)) {
+      statement_start_ = token.is_group_open(Delimiter::Brace);
+      pos_ += token.tree_size();
+    } else {
+      contexts_.push_back(
+          Context{pos_ + 1, pos_ + 1 + token.inner_size, token.is_group_open(Delimiter::Brace)});
+      statement_start_ = true;
+      ++pos_;
+    }
+  }
+
   const TokenStream& tokens_;
   std::vector<Context> contexts_;
   std::vector<SurveyedItem> items_;
+  size_t pos_ = 0;
+  bool statement_start_ = true;
+  std::optional<size_t> prefix_begin_;  // of the attributes and qualifiers seen
 };
 
 }  // namespace
