@@ -68,63 +68,87 @@ int show_diagnostics(const std::vector<Diagnostic>& diagnostics, const LexedFile
   return diagnostics.empty() ? exit_success : exit_reported_errors;
 }
 
-// Adds the files that the `mod name;` declarations of `file` (read from
-// `module`) load to `pending`, so that they come next and in order. A
-// declaration whose file is missing is reported.
-int queue_modules(const LexedFile& file, const ModuleFile& module,
-                  std::vector<ModuleFile>& pending) {
-  int status = exit_success;
-  std::vector<ModuleFile> found;
-  for (const ModuleDeclaration& declaration : module_declarations(file.tokens)) {
-    ModuleLookup lookup = find_module_file(module, declaration);
-    if (lookup.file) {
-      found.push_back(std::move(*lookup.file));
-      continue;
-    }
-    std::string tried;
-    for (const std::string& candidate : lookup.candidates)
-      tried += (tried.empty() ? "" : " or ") + candidate;
-    report_line(format_position(file.name, file.spans.range(declaration.keyword).start) +
-                ": file not found for module `" + declaration.name + "` (no " + tried + ")");
-    status = exit_bad_input;
+// The files that a command works on, each read and lexed in turn: those
+// named, and with --crate the module files that they load (and those
+// theirs), in depth-first declaration order, each once. Files that cannot be
+// read or lexed, and modules whose file is missing, are reported and counted.
+class FileWalk {
+ public:
+  explicit FileWalk(const Options& options) : options_(options) {
+    for (auto path = options.files.rbegin(); path != options.files.rend(); ++path)
+      pending_.push_back(ModuleFile{*path, true});
   }
-  pending.insert(pending.end(), found.rbegin(), found.rend());
-  return status;
-}
 
-// A file reached twice (two roots sharing a module) is expanded once.
-bool first_visit(const std::string& path, std::set<std::string>& visited) {
-  std::error_code error;
-  std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
-  return visited.insert(error ? path : canonical.string()).second;
-}
+  // Loads the next file into `file`, or gives false when none is left.
+  bool next(LexedFile& file) {
+    while (!pending_.empty()) {
+      const ModuleFile module = std::move(pending_.back());
+      pending_.pop_back();
+      if (options_.whole_crate && !first_visit(module.path)) continue;
+      file = LexedFile();
+      if (!load(module.path, options_.edition, file)) {
+        ++faults_;
+        continue;
+      }
+      if (options_.whole_crate) queue_modules(file, module);
+      ++loaded_;
+      return true;
+    }
+    return false;
+  }
+
+  size_t loaded() const { return loaded_; }
+  size_t faults() const { return faults_; }
+
+ private:
+  // Puts the files that the `mod name;` declarations of `file` load next, in
+  // order.
+  void queue_modules(const LexedFile& file, const ModuleFile& module) {
+    std::vector<ModuleFile> found;
+    for (const ModuleDeclaration& declaration : module_declarations(file.tokens)) {
+      ModuleLookup lookup = find_module_file(module, declaration);
+      if (lookup.file) {
+        found.push_back(std::move(*lookup.file));
+        continue;
+      }
+      std::string tried;
+      for (const std::string& candidate : lookup.candidates)
+        tried += (tried.empty() ? "" : " or ") + candidate;
+      report_line(format_position(file.name, file.spans.range(declaration.keyword).start) +
+                  ": file not found for module `" + declaration.name + "` (no " + tried + ")");
+      ++faults_;
+    }
+    pending_.insert(pending_.end(), found.rbegin(), found.rend());
+  }
+
+  // A file reached twice (two roots sharing a module) is taken once.
+  bool first_visit(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    return visited_.insert(error ? path : canonical.string()).second;
+  }
+
+  const Options& options_;
+  std::vector<ModuleFile> pending_;  // the next one last
+  std::set<std::string> visited_;
+  size_t loaded_ = 0;
+  size_t faults_ = 0;
+};
 
 int expand_files(const Options& options) {
   ExpansionHost host{xid_ident_check};
   int status = exit_success;
-  // The files still to expand, the next one last.
-  std::vector<ModuleFile> pending;
-  for (auto path = options.files.rbegin(); path != options.files.rend(); ++path)
-    pending.push_back(ModuleFile{*path, true});
-  std::set<std::string> visited;
   const bool headers = options.files.size() > 1 || options.whole_crate;
-  while (!pending.empty()) {
-    const ModuleFile module = std::move(pending.back());
-    pending.pop_back();
-    if (options.whole_crate && !first_visit(module.path, visited)) continue;
-    LexedFile file;
-    if (!load(module.path, options.edition, file)) {
-      status = exit_bad_input;
-      continue;
-    }
-    if (options.whole_crate) status = std::max(status, queue_modules(file, module, pending));
+  FileWalk walk(options);
+  LexedFile file;
+  while (walk.next(file)) {
     const MacroNames names = macro_names_in(file.tokens);
     FileExpansion expansion = expand_file(std::move(file.tokens), host, names);
     if (headers) std::cout << "// " << file.name << "\n";
     print_code(expansion.tokens, options);
     status = std::max(status, show_diagnostics(expansion.diagnostics, file));
   }
-  return status;
+  return walk.faults() > 0 ? exit_bad_input : status;
 }
 
 int expand_one_macro(const Options& options) {
@@ -162,22 +186,19 @@ int expand_one_macro(const Options& options) {
 int check_files(const Options& options) {
   size_t parsed = 0;
   size_t refused = 0;
-  size_t unreadable = 0;
-  for (const std::string& path : options.files) {
-    LexedFile file;
-    if (!load(path, options.edition, file)) {
-      ++unreadable;
-      continue;
-    }
+  FileWalk walk(options);
+  LexedFile file;
+  while (walk.next(file)) {
     ItemCheck check = check_items(file.tokens, file.spans, file.name);
     for (const std::string& refusal : check.refusals)
       std::cout << refusal << "\n";
     parsed += check.parsed;
     refused += check.refusals.size();
   }
-  std::cout << "checked " << options.files.size() << " files: " << parsed << " items parsed, "
-            << refused << " refused, " << unreadable << " files not read or lexed\n";
-  if (unreadable > 0) return exit_bad_input;
+  std::cout << "checked " << walk.loaded() + walk.faults() << " files: " << parsed
+            << " items parsed, " << refused << " refused, " << walk.faults()
+            << " files not read or lexed\n";
+  if (walk.faults() > 0) return exit_bad_input;
   return refused > 0 ? exit_reported_errors : exit_success;
 }
 

@@ -76,8 +76,8 @@ std::optional<UsageError> apply_flag(Options& options, std::string_view arg) {
 }
 
 std::optional<UsageError> check_combination(const Options& options, bool attr_given) {
-  if (options.action == Action::CheckItems && (options.macro || options.whole_crate)) {
-    return UsageError{"--check-items takes neither --macro nor --crate"};
+  if (options.action == Action::CheckItems && options.macro) {
+    return UsageError{"--check-items takes no --macro"};
   }
   if (options.macro && options.whole_crate) return UsageError{"--crate takes no --macro"};
   if (!options.macro) {
@@ -170,7 +170,7 @@ std::string_view help_text() {
   return R"(Usage: velmora-expand [--crate] [--no-format] FILE...
        velmora-expand --macro KIND [--attr TEXT] [--no-format] FILE
        velmora-expand --macro KIND [--attr TEXT] --tokens FILE
-       velmora-expand --check-items FILE...
+       velmora-expand --check-items [--crate] FILE...
 
 Prints Rust source with every item marked #[contracttype], #[contractimpl] or
 #[derive(ContractType)] replaced by what the macros expand it to, as the
@@ -180,8 +180,8 @@ unless the lexer meets it. A FILE of - is standard input.
 
 Options:
   --crate         each FILE is a crate root: the files that its `mod name;`
-                  declarations load (and theirs) are expanded too, each after
-                  a `// FILE` line
+                  declarations load (and theirs, by rustc's rules) are taken
+                  too; an expansion prints each after a `// FILE` line
   --edition YEAR  lex as edition 2015, 2018, 2021 (the default) or 2024
   --check-items   parse every struct, enum, union and impl item of each FILE,
                   at any depth, as the macros would, and report each item

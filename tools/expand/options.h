@@ -25,7 +25,7 @@ struct Options {
   std::optional<std::string> tokens_file;
   bool format = true;
   // The files are crate roots: the module files their `mod name;`
-  // declarations load are expanded too.
+  // declarations load are taken too.
   bool whole_crate = false;
   Edition edition = Edition::Rust2021;
 };

@@ -64,6 +64,7 @@ std::vector<GoldenCase> golden_cases() {
       {"bad_reserved_prefix_in_2021", {"--no-format", "inputs/reserved_prefix.rs"}},
       // The item parser over every item of a file.
       {"check_items_refused", {"--check-items", "inputs/check_items.rs"}},
+      {"check_items_crate", {"--check-items", "--crate", "inputs/crate/lib.rs"}},
       {"check_items_after_byte_order_mark", {"--check-items", "inputs/byte_order_mark.rs"}},
       {"check_items_not_lexed",
        {"--check-items", "inputs/reserved_prefix.rs", "inputs/missing.rs", "inputs/point.rs"}},

@@ -79,8 +79,7 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAReason) {
       {{"--macro", "derive", "--tokens", "a.rs", "b.rs"}, "--macro takes exactly one input file"},
       {{"--edition", "2019", "a.rs"}, "unknown edition '2019' (expected 2015, 2018, 2021 or 2024)"},
       {{"--edition"}, "option '--edition' needs a value"},
-      {{"--check-items", "--macro", "derive", "a.rs"},
-       "--check-items takes neither --macro nor --crate"},
+      {{"--check-items", "--macro", "derive", "a.rs"}, "--check-items takes no --macro"},
       {{"--crate", "--macro", "derive", "a.rs"}, "--crate takes no --macro"},
       {{"--check-items"}, "no input files (use - for standard input)"},
   };

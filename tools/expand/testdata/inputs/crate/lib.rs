@@ -9,6 +9,8 @@ mod folder;
 mod renamed;
 mod outer {
     pub mod inner;
+    #[path = "at_path.rs"]
+    mod renamed_inside;
 }
 mod nowhere;
 
