@@ -55,14 +55,21 @@ size_t item_end(const TokenStream& tokens, size_t keyword, size_t end) {
 }
 
 // A group that holds no Rust to look into: `#[..]`, `#![..]`, the arguments of
-// `m!(..)` and the body of `macro_rules! m { .. }`.
+// `path::m!(..)` and the body of `macro_rules! m { .. }`. The `!` of a
+// macro follows a name; after `->` it is the never type (`-> ! { .. }`).
 bool is_opaque_group(const TokenStream& tokens, size_t group, size_t context_begin) {
-  if (group == context_begin) return false;
-  const Token& before = tokens[group - 1];
-  if (before.is_punct('!')) return true;
-  if (before.is_punct('#')) return tokens[group].is_group_open(Delimiter::Bracket);
-  return group >= context_begin + 3 && before.is_ident() && tokens[group - 2].is_punct('!') &&
-         tokens[group - 3].is_ident("macro_rules");
+  const auto at = [&](size_t back) -> const Token* {
+    return group >= context_begin + back ? &tokens[group - back] : nullptr;
+  };
+  const Token* before = at(1);
+  if (before == nullptr) return false;
+  if (tokens[group].is_group_open(Delimiter::Bracket) &&
+      (before->is_punct('#') || (before->is_punct('!') && at(2) && at(2)->is_punct('#')))) {
+    return true;
+  }
+  if (before->is_punct('!')) return at(2) && at(2)->is_ident();
+  return before->is_ident() && at(2) && at(2)->is_punct('!') && at(3) &&
+         at(3)->is_ident("macro_rules");
 }
 
 struct Context {

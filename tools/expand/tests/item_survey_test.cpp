@@ -37,7 +37,8 @@ TEST(ItemSurveyTest, FindsItemsAtEveryDepth) {
       "mod m { union U { a: u8 } unsafe impl X for Y<{ 1 }> {} }\n"
       "fn g() { let h = || { struct C; }; if !x { struct D; } }\n"
       "trait T { fn f() { struct F; } }\n"
-      "const _: () = { impl Z for () {} };\n";
+      "const _: () = { impl Z for () {} };\n"
+      "fn abort() -> ! { struct G; loop {} }\n";
   EXPECT_EQ(surveyed(source), (std::vector<std::string>{
                                   "struct 1:6-1:64",
                                   "impl 2:0-2:71",
@@ -48,6 +49,7 @@ TEST(ItemSurveyTest, FindsItemsAtEveryDepth) {
                                   "struct 4:43-4:52",
                                   "struct 5:19-5:28",
                                   "impl 6:16-6:32",
+                                  "struct 7:18-7:27",
                               }));
 }
 
@@ -57,6 +59,8 @@ TEST(ItemSurveyTest, SkipsWhatIsNoItem) {
       "macro_rules! m { ($n:ident) => { struct $n; } }\n"
       "m! { struct X; }\n"
       "m!(impl Y);\n"
+      "a::b!(struct Z;);\n"
+      "#![cfg(x)] fn f() { #![attr(struct)] }\n"
       "#[doc = \"struct Z;\"] type T = Box<dyn Fn() -> u8>;\n"
       "#[cfg_attr(x, derive(Y))] fn k() {}\n";
   EXPECT_EQ(surveyed(source), std::vector<std::string>{});
