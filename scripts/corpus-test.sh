@@ -2,8 +2,10 @@
 # Runs `velmora-expand --check-items` over the sources of real crates that
 # Debian packages as librust-*-dev: every struct, enum, union and impl item of
 # every .rs file must parse as the macros parse it, no file may fail to lex,
-# and the tool must neither crash nor hang. Installs the packages with apt-get
-# (as root), so it needs a Debian machine; a few minutes on 2 cores.
+# and the tool must neither crash nor hang. Each crate's files printed back by
+# the expansion (they hold no macro items) must give the same items again.
+# Installs the packages with apt-get (as root), so it needs a Debian machine;
+# under a minute on 2 cores once they are installed.
 #
 #   scripts/corpus-test.sh [PATH-TO-velmora-expand]   (default: build/default/tools/expand/velmora-expand)
 set -euo pipefail
@@ -76,17 +78,42 @@ check_crate() {
   return "$status"
 }
 
-# After a crash or a hang: the files that cause it, one run each.
+# After a crash or a hang of the tool run with the option $1: the files that
+# cause it, one run each.
 name_culprits() {
-  local edition=$1
-  shift
+  local mode=$1 edition=$2
+  shift 2
   local status
   for file in "$@"; do
     status=0
-    timeout "$time_limit" "$tool" --check-items --edition "$edition" "$file" >/dev/null 2>&1 || status=$?
+    timeout "$time_limit" "$tool" "$mode" --edition "$edition" "$file" >/dev/null 2>&1 || status=$?
     if ((status == 124)); then echo "corpus-test: $file: the tool hangs"; fi
     if ((status > 128)); then echo "corpus-test: $file: the tool dies of signal $((status - 128))"; fi
   done
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The files printed back by the expansion must lex and give the $2 items that
+# they gave as written: the printer checked on code written elsewhere.
+check_printed() {
+  local edition=$1 expected=$2
+  shift 2
+  local status=0 again
+  timeout "$time_limit" "$tool" --no-format --edition "$edition" "$@" >"$work/printed.rs" 2>&1 ||
+    status=$?
+  if ((status != 0)); then
+    echo "corpus-test: $(basename "$dir"): printing the files back failed (status $status)"
+    ((status <= 2)) || name_culprits --no-format "$edition" "$@"
+    return 1
+  fi
+  again=$(timeout "$time_limit" "$tool" --check-items --edition "$edition" "$work/printed.rs" 2>&1 |
+    tail -n 1)
+  if [[ $again != "checked 1 files: $expected items parsed, 0 refused, 0 files not read or lexed" ]]; then
+    echo "corpus-test: $(basename "$dir"): printed back, its files give: $again"
+    return 1
+  fi
 }
 
 files_total=0 parsed_total=0 refused_total=0 unlexed_total=0 failures=0
@@ -110,13 +137,14 @@ for crate in "${crates[@]}"; do
   # that did not run.
   if ((status > 2)) || [[ $summary != checked* ]]; then
     echo "corpus-test: $(basename "$dir"): the tool crashed, hung or did not run (status $status)"
-    name_culprits "$edition" "${files[@]}"
+    name_culprits --check-items "$edition" "${files[@]}"
     failures=$((failures + 1))
     continue
   fi
   # "checked F files: P items parsed, R refused, L files not read or lexed"
   read -r files_n parsed_n refused_n unlexed_n <<<"$(tr -cs '0-9' ' ' <<<"$summary")"
   echo "$(basename "$dir") (edition $edition): $summary"
+  check_printed "$edition" "$parsed_n" "${files[@]}" || failures=$((failures + 1))
   files_total=$((files_total + files_n))
   parsed_total=$((parsed_total + parsed_n))
   refused_total=$((refused_total + refused_n))
@@ -124,5 +152,5 @@ for crate in "${crates[@]}"; do
 done
 
 echo "corpus: ${#crates[@]} crates, $files_total files, $parsed_total items parsed," \
-  "$refused_total refused, $unlexed_total files not lexed, $failures crashes or hangs"
+  "$refused_total refused, $unlexed_total files not lexed, $failures failed runs (crashes, hangs, printing)"
 ((refused_total == 0 && unlexed_total == 0 && failures == 0))
