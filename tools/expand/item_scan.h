@@ -40,14 +40,14 @@ size_t inline_module_body(const TokenStream& tokens, const ItemExtent& item);
 // function's (its statements), an impl or trait block's; or no_index.
 size_t nested_items_body(const TokenStream& tokens, const ItemExtent& item);
 
-// The names under which a file reaches the macros: the crate's own name and
-// what its `use` and `extern crate` items rename (`use
-// velmora_builtin_sdk_macros as vm;`, `use velmora_builtin_sdk_macros::{
-// contracttype as ct};`). They hold for the whole file, whatever module the
-// `use` stands in.
+// The names that a file's `use` and `extern crate` items give the crate or
+// its macros (`use velmora_builtin_sdk_macros as vm;`, `use
+// velmora_builtin_sdk_macros::{contracttype as ct};`), besides their own,
+// which always hold. They hold for the whole file, whatever module the `use`
+// stands in.
 struct MacroNames {
-  std::vector<std::string> crate_names;
-  std::vector<std::pair<std::string, MacroKind>> aliases;
+  std::vector<std::string> crate_names;                    // `vm`
+  std::vector<std::pair<std::string, MacroKind>> aliases;  // `ct`, ContractType
 };
 
 MacroNames macro_names_in(const TokenStream& tokens);
