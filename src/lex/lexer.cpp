@@ -49,11 +49,12 @@ struct OpenGroup {
 
 class Lexer {
  public:
-  Lexer(std::string_view source, SpanTable& spans)
-      : source_(source), cursor_(source), spans_(spans) {}
+  Lexer(std::string_view source, SpanTable& spans, Edition edition)
+      : source_(source), cursor_(source), spans_(spans), edition_(edition) {}
 
   Result<TokenStream> run() {
     if (std::optional<Error> error = check_utf8()) return std::move(*error);
+    skip_shebang();
     while (!cursor_.at_end()) {
       if (std::optional<Error> error = next_token()) return std::move(*error);
     }
@@ -74,12 +75,30 @@ class Lexer {
                     "source is not valid UTF-8");
   }
 
+  // A first line `#!...` is a shebang and no Rust, unless `[` comes next
+  // (after whitespace and plain comments): then `#!` opens an attribute.
+  void skip_shebang() {
+    if (!source_.starts_with("#!")) return;
+    Cursor ahead = cursor_;
+    ahead.bump();
+    ahead.bump();
+    while (!ahead.at_end()) {
+      const size_t start = ahead.offset();
+      const RawToken raw = lexing::scan_token(ahead, edition_);
+      const bool comment = raw.kind == RawKind::LineComment || raw.kind == RawKind::BlockComment;
+      if (raw.kind == RawKind::Whitespace || (comment && raw.doc_style == DocStyle::None)) continue;
+      if (raw.kind == RawKind::OpenDelimiter && source_[start] == '[') return;
+      break;
+    }
+    cursor_.eat_while([](char32_t c) { return c != '\n'; });
+  }
+
   std::optional<Error> next_token() {
     // Punctuation is joint only with punctuation that follows at once, so
     // every other token, whitespace and comments included, ends the run.
     const std::optional<size_t> joinable = std::exchange(joinable_, std::nullopt);
     start_ = cursor_.position();
-    const RawToken raw = lexing::scan_token(cursor_);
+    const RawToken raw = lexing::scan_token(cursor_, edition_);
     const std::string_view text = source_.substr(start_.offset, cursor_.offset() - start_.offset);
     switch (raw.kind) {
       case RawKind::Whitespace:
@@ -96,6 +115,10 @@ class Lexer {
       case RawKind::UnknownPrefix:
       case RawKind::UnknownPrefixLifetime:
         return error_at(token_range(), "prefix `" + std::string(text) + "` is unknown");
+      case RawKind::ReservedGuardedString:
+        return error_at(token_range(), "invalid string literal");
+      case RawKind::ReservedMultiHash:
+        return error_at(token_range(), "reserved multi-hash token is forbidden");
       case RawKind::Lifetime:
         return lifetime(raw, text);
       case RawKind::RawLifetime:
@@ -227,6 +250,7 @@ class Lexer {
   std::string_view source_;
   Cursor cursor_;
   SpanTable& spans_;
+  Edition edition_;
   TokenStream out_;
   std::vector<OpenGroup> open_groups_;
   std::optional<size_t> joinable_;  // the last punctuation, while nothing came between
@@ -235,8 +259,8 @@ class Lexer {
 
 }  // namespace
 
-Result<TokenStream> lex(std::string_view source, SpanTable& spans) {
-  return Lexer(source, spans).run();
+Result<TokenStream> lex(std::string_view source, SpanTable& spans, Edition edition) {
+  return Lexer(source, spans, edition).run();
 }
 
 }  // namespace velmora

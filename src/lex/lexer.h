@@ -41,10 +41,20 @@ class SpanTable {
   std::vector<SourceRange> ranges_;
 };
 
-// Lexes `source`, adding one span per token (three per group: opening,
+// The editions lex a few things differently. 2021 reserves every prefix that
+// no literal claims (`ident#`, `ident"`, `ident'`, `'lifetime#`) and adds raw
+// lifetimes (`'r#a`) and C strings (`c"..."`), which earlier editions read as
+// several tokens; 2024 also reserves guarded strings (`#"..."#`) and `##`.
+// Keywords are no matter of the lexer: `async`, `dyn` or `gen` is an
+// identifier token in every edition, and so is its raw form.
+enum class Edition : uint8_t { Rust2015, Rust2018, Rust2021, Rust2024 };
+
+// Lexes `source` as `edition` does, skipping a shebang line (`#!...` that
+// opens no attribute) at its start, and adding one span per token (three per group: opening,
 // closing, whole) to `spans`. A fault (invalid UTF-8, an unterminated literal
 // or comment, an unbalanced or mismatched delimiter, a stray character) is an
 // error at the span of the fault; its spans are in `spans` too.
-Result<TokenStream> lex(std::string_view source, SpanTable& spans);
+Result<TokenStream> lex(std::string_view source, SpanTable& spans,
+                        Edition edition = Edition::Rust2021);
 
 }  // namespace velmora

@@ -327,6 +327,88 @@ TEST(Lexer, FaultsAreErrorsAtTheirPosition) {
   }
 }
 
+// The dump of `source` lexed as `edition`, or its error and position.
+std::string lex_outcome(std::string_view source, Edition edition) {
+  SpanTable spans;
+  Result<TokenStream> lexed = lex(source, spans, edition);
+  if (lexed.ok()) return dump(lexed.value());
+  const ErrorMessage& message = lexed.error().messages().front();
+  return "error: " + message.text + " at " + where(spans, message.start);
+}
+
+// Each row as rustc 1.95 lexes it in editions 2015, 2018, 2021 and 2024.
+TEST(Lexer, EditionsDifferOnPrefixesRawLifetimesCStringsAndGuardedStrings) {
+  struct EditionCase {
+    std::string source;
+    std::string before_2021;  // 2015 and 2018 alike
+    std::string in_2021;
+    std::string in_2024;
+  };
+  const std::string unknown_a = "error: prefix `a` is unknown at 1:1-1:2";
+  const EditionCase cases[] = {
+      {"#a#b", "# a # b", unknown_a, unknown_a},
+      {"a\"x\" a'x'", "a Str(\"x\") a Char('x')", "error: prefix `a` is unknown at 1:0-1:1",
+       "error: prefix `a` is unknown at 1:0-1:1"},
+      {"'a#b", "'j a # b", "error: prefix `'a` is unknown at 1:0-1:2",
+       "error: prefix `'a` is unknown at 1:0-1:2"},
+      {"k#x", "k # x", "error: prefix `k` is unknown at 1:0-1:1",
+       "error: prefix `k` is unknown at 1:0-1:1"},
+      {"'r#a 'r#_", "'j r # a 'j r # _", "error: `_` cannot be a raw lifetime at 1:5-1:9",
+       "error: `_` cannot be a raw lifetime at 1:5-1:9"},
+      {"'r#a", "'j r # a", "'j r#a", "'j r#a"},
+      {"c\"x\" cr\"y\" cr#\"z\"#", "c Str(\"x\") cr Str(\"y\") cr # Str(\"z\") #",
+       "CStr(c\"x\") RawCStr(cr\"y\") RawCStr(cr#\"z\"#)",
+       "CStr(c\"x\") RawCStr(cr\"y\") RawCStr(cr#\"z\"#)"},
+      {"c'x'", "c Char('x')", "error: prefix `c` is unknown at 1:0-1:1",
+       "error: prefix `c` is unknown at 1:0-1:1"},
+      {"#\"x\"#y", "# Str(\"x\") # y", "# Str(\"x\") # y",
+       "error: invalid string literal at 1:0-1:6"},
+      {"x ##\"a\"## y", "x #j # Str(\"a\") #j # y", "x #j # Str(\"a\") #j # y",
+       "error: invalid string literal at 1:2-1:9"},
+      {"#\"x\"", "# Str(\"x\")", "# Str(\"x\")", "error: invalid string literal at 1:0-1:4"},
+      {"#[a]##x", "# [ a ] #j # x", "# [ a ] #j # x",
+       "error: reserved multi-hash token is forbidden at 1:4-1:6"},
+      {"###", "#j #j #", "#j #j #", "error: reserved multi-hash token is forbidden at 1:0-1:2"},
+      // An unterminated guarded string is reported as the string it holds.
+      {"##\"open", "error: unterminated double quote string at 1:2-1:7",
+       "error: unterminated double quote string at 1:2-1:7",
+       "error: unterminated double quote string at 1:2-1:7"},
+      // Unchanged across editions: raw identifiers (keywords of any edition
+      // among them), raw strings, byte literals, `# #`, `#!`.
+      {"r#async r#dyn r#gen r#try r\"s\" br#\"b\"# b'x' # # #!\"t\"",
+       "r#async r#dyn r#gen r#try RawStr(r\"s\") RawByteStr(br#\"b\"#) Byte(b'x') # # #j ! "
+       "Str(\"t\")",
+       "r#async r#dyn r#gen r#try RawStr(r\"s\") RawByteStr(br#\"b\"#) Byte(b'x') # # #j ! "
+       "Str(\"t\")",
+       "r#async r#dyn r#gen r#try RawStr(r\"s\") RawByteStr(br#\"b\"#) Byte(b'x') # # #j ! "
+       "Str(\"t\")"},
+      {"r#crate", "error: `crate` cannot be a raw identifier at 1:0-1:7",
+       "error: `crate` cannot be a raw identifier at 1:0-1:7",
+       "error: `crate` cannot be a raw identifier at 1:0-1:7"},
+  };
+  for (const EditionCase& c : cases) {
+    EXPECT_EQ(lex_outcome(c.source, Edition::Rust2015), c.before_2021) << c.source << " (2015)";
+    EXPECT_EQ(lex_outcome(c.source, Edition::Rust2018), c.before_2021) << c.source << " (2018)";
+    EXPECT_EQ(lex_outcome(c.source, Edition::Rust2021), c.in_2021) << c.source << " (2021)";
+    EXPECT_EQ(lex_outcome(c.source, Edition::Rust2024), c.in_2024) << c.source << " (2024)";
+  }
+}
+
+TEST(Lexer, ShebangLineIsSkippedUnlessAnAttributeFollows) {
+  expect_dumps({
+      {"#!/usr/bin/env run\nfn", "fn"},
+      {"#!x y z", ""},
+      {"#![allow(x)]", "#j ! [ allow ( x ) ]"},
+      {"#! // comment\n[a]", "#j ! [ a ]"},
+      {"#! /* comment */ [a]", "#j ! [ a ]"},
+      {"#!/// doc\n[a]", "[ a ]"},  // a doc comment is no comment here
+      {" #!x", "#j ! x"},           // only at the very start
+  });
+  const Source lexed = lex_text("#!/bin/run\n  fn");
+  ASSERT_EQ(lexed.tokens.size(), 1u);
+  EXPECT_EQ(where(lexed.spans, lexed.tokens[0].span), "2:2-2:4");
+}
+
 TEST(Lexer, AcceptsEscapesRustcAccepts) {
   expect_dumps({
       {R"('\x7f' '\0' '\\' '\"' '\u{10FFFF}' '\u{1_F6_00}')",

@@ -51,7 +51,8 @@ RawToken make(RawKind kind) {
 
 class Scanner {
  public:
-  explicit Scanner(Cursor& cursor) : cursor_(cursor), start_(cursor.offset()) {}
+  Scanner(Cursor& cursor, Edition edition)
+      : cursor_(cursor), start_(cursor.offset()), edition_(edition) {}
 
   RawToken scan() {
     const char32_t c = first();
@@ -67,11 +68,16 @@ class Scanner {
       return raw_string(LiteralKind::RawStr);
     }
     if (c == 'b') return prefixed_literal(LiteralKind::ByteStr, LiteralKind::RawByteStr, true);
-    if (c == 'c') return prefixed_literal(LiteralKind::CStr, LiteralKind::RawCStr, false);
+    if (c == 'c' && since_2021()) {
+      return prefixed_literal(LiteralKind::CStr, LiteralKind::RawCStr, false);
+    }
     if (is_ident_start(c)) return ident_or_unknown_prefix();
     if (is_ascii_digit(c)) return number(c);
     if (c == '\'') return lifetime_or_char();
     if (c == '"') return double_quoted(LiteralKind::Str);
+    if (c == '#' && edition_ >= Edition::Rust2024 && (first() == '"' || first() == '#')) {
+      return guarded_string_or_hashes();
+    }
     if (is_open_delimiter(c)) return make(RawKind::OpenDelimiter);
     if (is_close_delimiter(c)) return make(RawKind::CloseDelimiter);
     if (is_punct_char(c)) return make(RawKind::Punct);
@@ -84,6 +90,7 @@ class Scanner {
   char32_t third() const { return cursor_.peek(2); }
   void bump() { cursor_.bump(); }
   size_t pos_within_token() const { return cursor_.offset() - start_; }
+  bool since_2021() const { return edition_ >= Edition::Rust2021; }
 
   // `////` and more slashes make an ordinary comment.
   RawToken line_comment() {
@@ -135,8 +142,8 @@ class Scanner {
     cursor_.eat_while(is_ident_continue);
     // Edition 2021 reserves every prefix that no literal kind claims.
     const char32_t next = first();
-    return make(next == '#' || next == '"' || next == '\'' ? RawKind::UnknownPrefix
-                                                           : RawKind::Ident);
+    const bool reserved = since_2021() && (next == '#' || next == '"' || next == '\'');
+    return make(reserved ? RawKind::UnknownPrefix : RawKind::Ident);
   }
 
   // After `b` or `c`: a byte (b only), a byte or C string, their raw forms,
@@ -167,14 +174,42 @@ class Scanner {
   }
 
   // After the opening `"`.
-  RawToken double_quoted(LiteralKind kind) {
-    while (!cursor_.at_end()) {
-      const char32_t c = first();
-      bump();
-      if (c == '"') return literal(kind, true);
-      if (c == '\\' && (first() == '\\' || first() == '"')) bump();
+  RawToken double_quoted(LiteralKind kind) { return literal(kind, eat_quoted_content(cursor_)); }
+
+  // Moves `cursor`, which is after an opening `"`, past the closing one;
+  // false when the source ends first.
+  static bool eat_quoted_content(Cursor& cursor) {
+    while (!cursor.at_end()) {
+      const char32_t c = cursor.peek();
+      cursor.bump();
+      if (c == '"') return true;
+      if (c == '\\' && (cursor.peek() == '\\' || cursor.peek() == '"')) cursor.bump();
     }
-    return literal(kind, false);
+    return false;
+  }
+
+  // After a `#` that another `#` or a `"` follows, in edition 2024: `#"..."#`
+  // (any number of `#`, a suffix allowed) and `##` are reserved. A guarded
+  // string that never ends is left to be reported as the plain string it
+  // holds, the `#`s before it being punctuation, as rustc does.
+  RawToken guarded_string_or_hashes() {
+    Cursor trial = cursor_;
+    size_t hashes = 1;
+    while (trial.peek() == '#') {
+      ++hashes;
+      trial.bump();
+    }
+    if (trial.peek() != '"') {
+      bump();
+      return make(RawKind::ReservedMultiHash);
+    }
+    trial.bump();
+    if (!eat_quoted_content(trial)) return make(RawKind::Punct);
+    for (size_t closing = 0; closing < hashes && trial.peek() == '#'; ++closing)
+      trial.bump();
+    cursor_ = trial;
+    eat_identifier();
+    return make(RawKind::ReservedGuardedString);
   }
 
   // After the opening `'`.
@@ -243,7 +278,8 @@ class Scanner {
     const bool can_be_lifetime =
         second() != '\'' && (is_ident_start(first()) || is_ascii_digit(first()));
     if (!can_be_lifetime) return single_quoted(LiteralKind::Char);
-    if (first() == 'r' && second() == '#' && is_ident_start(third())) {
+    // Before 2021 `'r#a` is the lifetime `'r`, then `#` and `a`.
+    if (since_2021() && first() == 'r' && second() == '#' && is_ident_start(third())) {
       bump();
       bump();
       bump();
@@ -261,7 +297,9 @@ class Scanner {
       token.suffix_start = pos_within_token();
       return token;
     }
-    if (first() == '#' && !starts_with_number) return make(RawKind::UnknownPrefixLifetime);
+    if (first() == '#' && !starts_with_number && since_2021()) {
+      return make(RawKind::UnknownPrefixLifetime);
+    }
     RawToken token = make(RawKind::Lifetime);
     token.starts_with_number = starts_with_number;
     return token;
@@ -337,12 +375,13 @@ class Scanner {
 
   Cursor& cursor_;
   size_t start_;
+  Edition edition_;
 };
 
 }  // namespace
 
-RawToken scan_token(Cursor& cursor) {
-  return Scanner(cursor).scan();
+RawToken scan_token(Cursor& cursor, Edition edition) {
+  return Scanner(cursor, edition).scan();
 }
 
 }  // namespace velmora::lexing

@@ -21,6 +21,8 @@ enum class RawKind : uint8_t {
   Lifetime,               // 'name
   RawLifetime,            // 'r#name
   UnknownPrefixLifetime,  // 'name directly followed by `#`
+  ReservedGuardedString,  // #"..."# (edition 2024)
+  ReservedMultiHash,      // ## not starting a guarded string (edition 2024)
   Literal,
   Punct,
   OpenDelimiter,
@@ -52,8 +54,8 @@ struct RawToken {
   size_t hash_count = 0;  // the opening `#`s
 };
 
-// Scans one token from `cursor`, which is not at the end, and leaves the
-// cursor right after it.
-RawToken scan_token(Cursor& cursor);
+// Scans one token from `cursor`, which is not at the end, as `edition` cuts
+// the source, and leaves the cursor right after it.
+RawToken scan_token(Cursor& cursor, Edition edition);
 
 }  // namespace velmora::lexing

@@ -1,13 +1,18 @@
 #include "commands.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "diagnostics.h"
 #include "file_expansion.h"
+#include "item_check.h"
+#include "item_scan.h"
+#include "module_files.h"
 #include "options.h"
 #include "rust_printer.h"
 #include "rustfmt.h"
@@ -32,18 +37,23 @@ struct LexedFile {
   TokenStream tokens;
 };
 
-bool load(const std::string& path, LexedFile& file) {
+bool load(const std::string& path, Edition edition, LexedFile& file) {
   file.name = display_name(path);
   std::optional<InputFault> fault = read_source(path, file.text);
-  if (!fault) fault = lex_source(file.name, file.text, file.spans, file.tokens);
+  if (!fault) fault = lex_source(file.name, file.text, file.spans, file.tokens, edition);
   if (fault) report_line(fault->message);
   return !fault;
 }
 
-void print_code(const TokenStream& tokens, bool format) {
+void print_code(const TokenStream& tokens, const Options& options) {
   std::string code = print_rust(tokens);
-  if (format) {
-    if (std::optional<std::string> formatted = format_with_rustfmt(code)) code = *formatted;
+  if (options.format) {
+    Formatting formatting = format_with_rustfmt(code, edition_name(options.edition));
+    if (formatting.formatted) {
+      code = std::move(*formatting.formatted);
+    } else if (!formatting.failure.empty()) {
+      report_line(formatting.failure + "; the expansion follows unformatted");
+    }
   }
   std::cout << code;
 }
@@ -58,29 +68,98 @@ int show_diagnostics(const std::vector<Diagnostic>& diagnostics, const LexedFile
   return diagnostics.empty() ? exit_success : exit_reported_errors;
 }
 
+// The files that a command works on, each read and lexed in turn: those
+// named, and with --crate the module files that they load (and those
+// theirs), in depth-first declaration order, each once. Files that cannot be
+// read or lexed, and modules whose file is missing, are reported and counted.
+class FileWalk {
+ public:
+  explicit FileWalk(const Options& options) : options_(options) {
+    for (auto path = options.files.rbegin(); path != options.files.rend(); ++path)
+      pending_.push_back(ModuleFile{*path, true});
+  }
+
+  // Loads the next file into `file`, or gives false when none is left.
+  bool next(LexedFile& file) {
+    while (!pending_.empty()) {
+      const ModuleFile module = std::move(pending_.back());
+      pending_.pop_back();
+      if (options_.whole_crate && !first_visit(module.path)) continue;
+      file = LexedFile();
+      if (!load(module.path, options_.edition, file)) {
+        ++faults_;
+        continue;
+      }
+      if (options_.whole_crate) queue_modules(file, module);
+      ++loaded_;
+      return true;
+    }
+    return false;
+  }
+
+  size_t loaded() const { return loaded_; }
+  size_t faults() const { return faults_; }
+
+ private:
+  // Puts the files that the `mod name;` declarations of `file` load next, in
+  // order.
+  void queue_modules(const LexedFile& file, const ModuleFile& module) {
+    std::vector<ModuleFile> found;
+    for (const ModuleDeclaration& declaration : module_declarations(file.tokens)) {
+      ModuleLookup lookup = find_module_file(module, declaration);
+      if (lookup.file) {
+        found.push_back(std::move(*lookup.file));
+        continue;
+      }
+      std::string tried;
+      for (const std::string& candidate : lookup.candidates)
+        tried += (tried.empty() ? "" : " or ") + candidate;
+      report_line(format_position(file.name, file.spans.range(declaration.keyword).start) +
+                  ": file not found for module `" + declaration.name + "` (no " + tried + ")");
+      ++faults_;
+    }
+    pending_.insert(pending_.end(), found.rbegin(), found.rend());
+  }
+
+  // A file reached twice (two roots sharing a module) is taken once.
+  bool first_visit(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    return visited_.insert(error ? path : canonical.string()).second;
+  }
+
+  const Options& options_;
+  std::vector<ModuleFile> pending_;  // the next one last
+  std::set<std::string> visited_;
+  size_t loaded_ = 0;
+  size_t faults_ = 0;
+};
+
 int expand_files(const Options& options) {
   ExpansionHost host{xid_ident_check};
   int status = exit_success;
-  for (const std::string& path : options.files) {
-    LexedFile file;
-    if (!load(path, file)) {
-      status = exit_bad_input;
-      continue;
-    }
-    FileExpansion expansion = expand_file(std::move(file.tokens), host);
-    if (options.files.size() > 1) std::cout << "// " << file.name << "\n";
-    print_code(expansion.tokens, options.format);
+  const bool headers = options.files.size() > 1 || options.whole_crate;
+  FileWalk walk(options);
+  LexedFile file;
+  while (walk.next(file)) {
+    const MacroNames names = macro_names_in(file.tokens);
+    FileExpansion expansion = expand_file(std::move(file.tokens), host, names);
+    if (headers) std::cout << "// " << file.name << "\n";
+    print_code(expansion.tokens, options);
     status = std::max(status, show_diagnostics(expansion.diagnostics, file));
   }
-  return status;
+  return walk.faults() > 0 ? exit_bad_input : status;
 }
 
 int expand_one_macro(const Options& options) {
   bool dump = options.tokens_file.has_value();
   LexedFile file;
-  if (!load(dump ? *options.tokens_file : options.files.front(), file)) return exit_bad_input;
+  if (!load(dump ? *options.tokens_file : options.files.front(), options.edition, file)) {
+    return exit_bad_input;
+  }
   TokenStream attr;
-  if (std::optional<InputFault> fault = lex_source("--attr", options.attr, file.spans, attr)) {
+  if (std::optional<InputFault> fault =
+          lex_source("--attr", options.attr, file.spans, attr, options.edition)) {
     report_line(fault->message);
     return exit_bad_input;
   }
@@ -93,13 +172,34 @@ int expand_one_macro(const Options& options) {
                         ExpansionHost{xid_ident_check}, diagnostics);
   if (!output) return show_diagnostics(diagnostics, file);
   if (!dump) {
-    print_code(*output, options.format);
+    print_code(*output, options);
     return show_diagnostics(diagnostics, file);
   }
   // The dump shows the error reports as tokens; they are its result, not a
   // failure of the tool.
   dump_tokens(*output, file.spans, std::cout);
   return exit_success;
+}
+
+// Every refused item is a line on standard output, and the summary after
+// them; files that cannot be read or lexed are reported on standard error.
+int check_files(const Options& options) {
+  size_t parsed = 0;
+  size_t refused = 0;
+  FileWalk walk(options);
+  LexedFile file;
+  while (walk.next(file)) {
+    ItemCheck check = check_items(file.tokens, file.spans, file.name);
+    for (const std::string& refusal : check.refusals)
+      std::cout << refusal << "\n";
+    parsed += check.parsed;
+    refused += check.refusals.size();
+  }
+  std::cout << "checked " << walk.loaded() + walk.faults() << " files: " << parsed
+            << " items parsed, " << refused << " refused, " << walk.faults()
+            << " files not read or lexed\n";
+  if (walk.faults() > 0) return exit_bad_input;
+  return refused > 0 ? exit_reported_errors : exit_success;
 }
 
 }  // namespace
@@ -118,6 +218,8 @@ int run_command_line(std::span<const std::string_view> args) {
     case Action::Version:
       std::cout << version_text();
       return exit_success;
+    case Action::CheckItems:
+      return check_files(options);
     case Action::Expand:
       break;
   }

@@ -11,13 +11,13 @@ namespace velmora::expand_tool {
 namespace {
 
 // A stretch of tokens still to be walked: a whole file, an expansion's output
-// or the body of an inline module.
+// or a body of items (a module, a function, an impl or trait block).
 struct Frame {
   std::unique_ptr<TokenStream> owned;  // set when the frame owns its stream
   const TokenStream* tokens = nullptr;
   size_t pos = 0;
   size_t end = 0;
-  size_t module_group = no_index;  // a module body: its group in `tokens`...
+  size_t module_group = no_index;  // a body of items: its group in `tokens`...
   size_t output_group = no_index;  // ...and the copy being filled in the output
   unsigned depth = 0;              // expansions that led to this stream
   CallSite call_site;              // what the call-site span stands for here
@@ -39,7 +39,7 @@ CallSite invocation_site(const TokenStream& tokens, const MacroAttribute& attrib
 
 class FileExpander {
  public:
-  explicit FileExpander(const ExpansionHost& host) : host_(host) {}
+  FileExpander(const ExpansionHost& host, const MacroNames& names) : host_(host), names_(names) {}
 
   FileExpansion run(TokenStream file) {
     push_stream(std::move(file), 0, CallSite{});
@@ -72,10 +72,10 @@ class FileExpander {
     CallSite call_site = frame.call_site;
     ItemExtent item = next_item(tokens, frame.pos, frame.end);
     frame.pos = item.end;
-    if (std::optional<MacroAttribute> attribute = first_macro_attribute(tokens, item)) {
+    if (std::optional<MacroAttribute> attribute = first_macro_attribute(tokens, item, names_)) {
       expand_item(tokens, item, *attribute, depth, invocation_site(tokens, *attribute, call_site));
-    } else if (size_t body = inline_module_body(tokens, item); body != no_index) {
-      enter_module(tokens, item, body, depth, call_site);
+    } else if (size_t body = nested_items_body(tokens, item); body != no_index) {
+      enter_body(tokens, item, body, depth, call_site);
     } else {
       result_.tokens.append_range(tokens, item.begin, item.end);
     }
@@ -90,8 +90,8 @@ class FileExpander {
     frames_.pop_back();
   }
 
-  void enter_module(const TokenStream& tokens, const ItemExtent& item, size_t body, unsigned depth,
-                    CallSite call_site) {
+  void enter_body(const TokenStream& tokens, const ItemExtent& item, size_t body, unsigned depth,
+                  CallSite call_site) {
     result_.tokens.append_range(tokens, item.begin, body);
     Frame frame;
     frame.tokens = &tokens;
@@ -130,14 +130,15 @@ class FileExpander {
   }
 
   const ExpansionHost& host_;
+  const MacroNames& names_;
   std::vector<Frame> frames_;
   FileExpansion result_;
 };
 
 }  // namespace
 
-FileExpansion expand_file(TokenStream file, const ExpansionHost& host) {
-  return FileExpander(host).run(std::move(file));
+FileExpansion expand_file(TokenStream file, const ExpansionHost& host, const MacroNames& names) {
+  return FileExpander(host, names).run(std::move(file));
 }
 
 std::optional<TokenStream> expand_invocation(MacroKind kind, TokenStream attr, TokenStream item,

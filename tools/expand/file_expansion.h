@@ -1,7 +1,8 @@
 // Expanding the macro items of a whole file, as the compiler would.
 //
 // Items carrying `#[contracttype]`, `#[contractimpl]` or a derive of
-// `ContractType` are found at top level and in inline modules. Each is
+// `ContractType` are found at top level, in inline modules, function bodies
+// and impl and trait blocks. Each is
 // replaced by its expansion, which is then searched again: the derive that
 // `contracttype` puts in front of its item is expanded in turn. The walk keeps
 // its own stack, so neither deep module nesting nor chains of expansions
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "item_scan.h"
 #include "lib/entries.h"
 #include "tokens/token.h"
 
@@ -24,7 +26,9 @@ struct FileExpansion {
   std::vector<Diagnostic> diagnostics;  // in the order the expansions ran
 };
 
-FileExpansion expand_file(TokenStream file, const ExpansionHost& host);
+// The macros are found under the names that `names` gives them; items in
+// function bodies and impl and trait blocks are expanded too.
+FileExpansion expand_file(TokenStream file, const ExpansionHost& host, const MacroNames& names);
 
 // Runs one invocation. Its error reports, or its failure, are added to
 // `diagnostics`; a failed invocation gives no tokens.

@@ -55,25 +55,67 @@ bool is_path_separator(const TokenStream& tokens, size_t pos, size_t end) {
          tokens[pos + 1].is_punct(':');
 }
 
-// The index after the path `name`, `velmora_builtin_sdk_macros::name` or
-// `::velmora_builtin_sdk_macros::name` starting at `pos`, or no_index.
-size_t match_macro_path(const TokenStream& tokens, size_t pos, size_t end, std::string_view name) {
+constexpr std::string_view contracttype_name = "contracttype";
+constexpr std::string_view contractimpl_name = "contractimpl";
+constexpr std::string_view derive_name = "ContractType";
+
+std::string_view canonical_name(MacroKind kind) {
+  switch (kind) {
+    case MacroKind::ContractType:
+      return contracttype_name;
+    case MacroKind::ContractImpl:
+      return contractimpl_name;
+    case MacroKind::DeriveContractType:
+      break;
+  }
+  return derive_name;
+}
+
+std::optional<MacroKind> kind_of_name(std::string_view name) {
+  for (MacroKind kind :
+       {MacroKind::ContractType, MacroKind::ContractImpl, MacroKind::DeriveContractType}) {
+    if (name == canonical_name(kind)) return kind;
+  }
+  return std::nullopt;
+}
+
+bool is_crate_name(const Token& token, const MacroNames& names) {
+  if (token.is_ident(crate_name)) return true;
+  for (const std::string& name : names.crate_names) {
+    if (token.is_ident(name)) return true;
+  }
+  return false;
+}
+
+bool is_alias_of(const Token& token, MacroKind kind, const MacroNames& names) {
+  for (const auto& [alias, aliased] : names.aliases) {
+    if (aliased == kind && token.is_ident(alias)) return true;
+  }
+  return false;
+}
+
+// The index after the path that names the macro `kind` starting at `pos`:
+// its name or an alias of it, or `crate::name` (with or without a leading
+// `::`) for one of the crate's names; no_index for any other path.
+size_t match_macro_path(const TokenStream& tokens, size_t pos, size_t end, MacroKind kind,
+                        const MacroNames& names) {
   bool leading_separator = is_path_separator(tokens, pos, end);
   if (leading_separator) pos += 2;
-  if (pos < end && tokens[pos].is_ident(crate_name) && is_path_separator(tokens, pos + 1, end)) {
+  if (pos < end && is_crate_name(tokens[pos], names) && is_path_separator(tokens, pos + 1, end)) {
     pos += 3;
-  } else if (leading_separator) {
-    return no_index;
+    return pos < end && tokens[pos].is_ident(canonical_name(kind)) ? pos + 1 : no_index;
   }
-  return pos < end && tokens[pos].is_ident(name) ? pos + 1 : no_index;
+  if (leading_separator || pos >= end) return no_index;
+  const bool named =
+      tokens[pos].is_ident(canonical_name(kind)) || is_alias_of(tokens[pos], kind, names);
+  return named ? pos + 1 : no_index;
 }
 
 // `#[contracttype]`, `#[contractimpl(...)]`, with or without the crate path.
 std::optional<MacroAttribute> attribute_macro(const TokenStream& tokens, size_t inner_begin,
-                                              size_t inner_end) {
+                                              size_t inner_end, const MacroNames& names) {
   for (MacroKind kind : {MacroKind::ContractType, MacroKind::ContractImpl}) {
-    std::string_view name = kind == MacroKind::ContractType ? "contracttype" : "contractimpl";
-    size_t after = match_macro_path(tokens, inner_begin, inner_end, name);
+    size_t after = match_macro_path(tokens, inner_begin, inner_end, kind, names);
     if (after == no_index) continue;
     MacroAttribute attribute;
     attribute.kind = kind;
@@ -92,7 +134,7 @@ std::optional<MacroAttribute> attribute_macro(const TokenStream& tokens, size_t 
 
 // `#[derive(..., ContractType, ...)]`: the list entry that names the derive.
 std::optional<MacroAttribute> derive_entry(const TokenStream& tokens, size_t inner_begin,
-                                           size_t inner_end) {
+                                           size_t inner_end, const MacroNames& names) {
   size_t list = inner_begin + 1;
   if (list >= inner_end || !tokens[inner_begin].is_ident("derive") ||
       !tokens[list].is_group_open(Delimiter::Parenthesis) ||
@@ -107,7 +149,8 @@ std::optional<MacroAttribute> derive_entry(const TokenStream& tokens, size_t inn
       entry_end += tokens[entry_end].tree_size();
     }
     if (entry_end > entry_begin &&
-        match_macro_path(tokens, entry_begin, entry_end, "ContractType") == entry_end) {
+        match_macro_path(tokens, entry_begin, entry_end, MacroKind::DeriveContractType, names) ==
+            entry_end) {
       MacroAttribute derive;
       derive.kind = MacroKind::DeriveContractType;
       derive.entry_begin = entry_begin;
@@ -117,6 +160,49 @@ std::optional<MacroAttribute> derive_entry(const TokenStream& tokens, size_t inn
     entry_begin = entry_end + 1;
   }
   return std::nullopt;
+}
+
+// `NAME as ALIAS` or `self as ALIAS` at `pos` inside a use tree of the crate.
+void add_renamed_entry(const TokenStream& tokens, size_t pos, size_t end, MacroNames& names) {
+  if (pos + 2 >= end || !tokens[pos].is_ident() || !tokens[pos + 1].is_ident("as") ||
+      !tokens[pos + 2].is_ident()) {
+    return;
+  }
+  const std::string& alias = tokens[pos + 2].text;
+  if (tokens[pos].is_ident("self")) {
+    names.crate_names.push_back(alias);
+  } else if (std::optional<MacroKind> kind = kind_of_name(tokens[pos].text)) {
+    names.aliases.emplace_back(alias, *kind);
+  }
+}
+
+// The renames of `use [::]velmora_builtin_sdk_macros...` or `extern crate
+// velmora_builtin_sdk_macros as ..` whose crate name is at `pos`.
+void add_renames(const TokenStream& tokens, size_t pos, size_t end, MacroNames& names) {
+  if (pos + 2 < end && tokens[pos + 1].is_ident("as") && tokens[pos + 2].is_ident()) {
+    names.crate_names.push_back(tokens[pos + 2].text);
+    return;
+  }
+  if (!is_path_separator(tokens, pos + 1, end) || pos + 3 >= end) return;
+  const size_t tree = pos + 3;
+  if (!tokens[tree].is_group_open(Delimiter::Brace)) {
+    add_renamed_entry(tokens, tree, end, names);
+    return;
+  }
+  const size_t tree_end = tree + 1 + tokens[tree].inner_size;
+  for (size_t entry = tree + 1; entry < tree_end;) {
+    add_renamed_entry(tokens, entry, tree_end, names);
+    while (entry < tree_end && !tokens[entry].is_punct(','))
+      entry += tokens[entry].tree_size();
+    ++entry;
+  }
+}
+
+bool is_function_item(const TokenStream& tokens, const ItemExtent& item) {
+  for (size_t pos = item.keyword; pos < item.body_brace; pos += tokens[pos].tree_size()) {
+    if (tokens[pos].is_ident("fn")) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -156,14 +242,48 @@ size_t inline_module_body(const TokenStream& tokens, const ItemExtent& item) {
   return named_then_body ? item.body_brace : no_index;
 }
 
+size_t nested_items_body(const TokenStream& tokens, const ItemExtent& item) {
+  if (item.keyword == no_index || item.body_brace == no_index) return no_index;
+  const Token& word = tokens[item.keyword];
+  if (word.is_ident("mod")) return inline_module_body(tokens, item);
+  if (word.is_ident("impl") || word.is_ident("trait") || is_function_item(tokens, item)) {
+    return item.body_brace;
+  }
+  return no_index;
+}
+
+MacroNames macro_names_in(const TokenStream& tokens) {
+  MacroNames names;
+  for (size_t pos = 0; pos + 1 < tokens.size(); ++pos) {
+    const Token& token = tokens[pos];
+    if (token.is_ident("use")) {
+      size_t path = pos + 1;
+      if (is_path_separator(tokens, path, tokens.size())) path += 2;
+      if (path < tokens.size() && tokens[path].is_ident(crate_name)) {
+        add_renames(tokens, path, tokens.size(), names);
+      }
+    } else if (token.is_ident("extern") && tokens[pos + 1].is_ident("crate") &&
+               pos + 2 < tokens.size() && tokens[pos + 2].is_ident(crate_name)) {
+      add_renames(tokens, pos + 2, tokens.size(), names);
+    }
+  }
+  return names;
+}
+
 std::optional<MacroAttribute> first_macro_attribute(const TokenStream& tokens,
                                                     const ItemExtent& item) {
+  return first_macro_attribute(tokens, item, MacroNames{});
+}
+
+std::optional<MacroAttribute> first_macro_attribute(const TokenStream& tokens,
+                                                    const ItemExtent& item,
+                                                    const MacroNames& names) {
   for (size_t pos = item.begin; pos < item.attrs_end;) {
     const Token& bracket = tokens[pos + 1];
     size_t inner_begin = pos + 2;
     size_t inner_end = inner_begin + bracket.inner_size;
-    std::optional<MacroAttribute> found = attribute_macro(tokens, inner_begin, inner_end);
-    if (!found) found = derive_entry(tokens, inner_begin, inner_end);
+    std::optional<MacroAttribute> found = attribute_macro(tokens, inner_begin, inner_end, names);
+    if (!found) found = derive_entry(tokens, inner_begin, inner_end, names);
     size_t next = pos + 1 + bracket.tree_size();
     if (found) {
       found->begin = pos;

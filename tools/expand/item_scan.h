@@ -9,6 +9,9 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "lib/entries.h"
 #include "tokens/token.h"
@@ -33,6 +36,22 @@ ItemExtent next_item(const TokenStream& tokens, size_t pos, size_t end);
 // The brace group of `mod name { ... }`, or no_index for any other item.
 size_t inline_module_body(const TokenStream& tokens, const ItemExtent& item);
 
+// The brace group whose items a walk looks into: an inline module's, a
+// function's (its statements), an impl or trait block's; or no_index.
+size_t nested_items_body(const TokenStream& tokens, const ItemExtent& item);
+
+// The names that a file's `use` and `extern crate` items give the crate or
+// its macros (`use velmora_builtin_sdk_macros as vm;`, `use
+// velmora_builtin_sdk_macros::{contracttype as ct};`), besides their own,
+// which always hold. They hold for the whole file, whatever module the `use`
+// stands in.
+struct MacroNames {
+  std::vector<std::string> crate_names;                    // `vm`
+  std::vector<std::pair<std::string, MacroKind>> aliases;  // `ct`, ContractType
+};
+
+MacroNames macro_names_in(const TokenStream& tokens);
+
 // One of the three macros, written as an outer attribute of an item.
 struct MacroAttribute {
   MacroKind kind = MacroKind::ContractType;
@@ -46,8 +65,12 @@ struct MacroAttribute {
   size_t entry_end = 0;
 };
 
-// The first of the item's attributes that invokes one of the macros, in
-// attribute order, as the compiler takes them.
+// The first of the item's attributes that invokes one of the macros, by its
+// name, a path through one of the crate's names or an alias, in attribute
+// order, as the compiler takes them.
+std::optional<MacroAttribute> first_macro_attribute(const TokenStream& tokens,
+                                                    const ItemExtent& item,
+                                                    const MacroNames& names);
 std::optional<MacroAttribute> first_macro_attribute(const TokenStream& tokens,
                                                     const ItemExtent& item);
 

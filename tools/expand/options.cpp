@@ -32,7 +32,7 @@ std::string_view option_name(std::string_view arg) {
 }
 
 bool takes_value(std::string_view name) {
-  return name == "--macro" || name == "--attr" || name == "--tokens";
+  return name == "--macro" || name == "--attr" || name == "--tokens" || name == "--edition";
 }
 
 std::optional<UsageError> apply_value_option(Options& options, std::string_view name,
@@ -43,6 +43,13 @@ std::optional<UsageError> apply_value_option(Options& options, std::string_view 
       return UsageError{"unknown macro '" + std::string(value) +
                         "' (expected contracttype, derive or contractimpl)"};
     }
+  } else if (name == "--edition") {
+    std::optional<Edition> edition = edition_from_name(value);
+    if (!edition) {
+      return UsageError{"unknown edition '" + std::string(value) +
+                        "' (expected 2015, 2018, 2021 or 2024)"};
+    }
+    options.edition = *edition;
   } else if (name == "--attr") {
     options.attr = value;
   } else {
@@ -58,6 +65,10 @@ std::optional<UsageError> apply_flag(Options& options, std::string_view arg) {
     options.action = Action::Version;
   } else if (arg == "--no-format") {
     options.format = false;
+  } else if (arg == "--check-items") {
+    options.action = Action::CheckItems;
+  } else if (arg == "--crate") {
+    options.whole_crate = true;
   } else {
     return UsageError{"unknown option '" + std::string(arg) + "'"};
   }
@@ -65,6 +76,10 @@ std::optional<UsageError> apply_flag(Options& options, std::string_view arg) {
 }
 
 std::optional<UsageError> check_combination(const Options& options, bool attr_given) {
+  if (options.action == Action::CheckItems && options.macro) {
+    return UsageError{"--check-items takes no --macro"};
+  }
+  if (options.macro && options.whole_crate) return UsageError{"--crate takes no --macro"};
   if (!options.macro) {
     if (attr_given) return UsageError{"--attr needs --macro"};
     if (options.tokens_file) return UsageError{"--tokens needs --macro"};
@@ -105,7 +120,7 @@ std::variant<Options, UsageError> parse_options(std::span<const std::string_view
     }
     if (error) return *error;
   }
-  if (options.action != Action::Expand) return options;
+  if (options.action == Action::Help || options.action == Action::Version) return options;
   if (std::optional<UsageError> error = check_combination(options, attr_given)) return *error;
   return options;
 }
@@ -129,17 +144,48 @@ std::string_view macro_display_name(MacroKind kind) {
   return "";
 }
 
+std::optional<Edition> edition_from_name(std::string_view name) {
+  for (Edition edition :
+       {Edition::Rust2015, Edition::Rust2018, Edition::Rust2021, Edition::Rust2024}) {
+    if (name == edition_name(edition)) return edition;
+  }
+  return std::nullopt;
+}
+
+std::string_view edition_name(Edition edition) {
+  switch (edition) {
+    case Edition::Rust2015:
+      return "2015";
+    case Edition::Rust2018:
+      return "2018";
+    case Edition::Rust2021:
+      return "2021";
+    case Edition::Rust2024:
+      return "2024";
+  }
+  return "";
+}
+
 std::string_view help_text() {
-  return R"(Usage: velmora-expand [--no-format] FILE...
+  return R"(Usage: velmora-expand [--crate] [--no-format] FILE...
        velmora-expand --macro KIND [--attr TEXT] [--no-format] FILE
        velmora-expand --macro KIND [--attr TEXT] --tokens FILE
+       velmora-expand --check-items [--crate] FILE...
 
 Prints Rust source with every item marked #[contracttype], #[contractimpl] or
 #[derive(ContractType)] replaced by what the macros expand it to, as the
 compiler would. Errors that the macros report are shown as rustc shows them.
-A FILE of - is standard input.
+Only the macro items are checked: a syntax error elsewhere goes unnoticed
+unless the lexer meets it. A FILE of - is standard input.
 
 Options:
+  --crate         each FILE is a crate root: the files that its `mod name;`
+                  declarations load (and theirs, by rustc's rules) are taken
+                  too; an expansion prints each after a `// FILE` line
+  --edition YEAR  lex as edition 2015, 2018, 2021 (the default) or 2024
+  --check-items   parse every struct, enum, union and impl item of each FILE,
+                  at any depth, as the macros would, and report each item
+                  that the parser refuses, then a summary line
   --macro KIND    run one invocation of KIND (contracttype, derive or
                   contractimpl) with the whole file as the item
   --attr TEXT     with --macro: the attribute's argument tokens (default: none)
@@ -150,8 +196,8 @@ Options:
   -V, --version   print the version and exit
 
 Exit status: 0 on success; 1 when an expansion reports errors (with --tokens
-only when it fails outright, since the dump shows the reports); 2 on bad
-input or a bad command line.
+only when it fails outright, since the dump shows the reports) or an item is
+refused; 2 on bad input or a bad command line.
 )";
 }
 

@@ -57,43 +57,68 @@ std::string read_all(int fd) {
   }
 }
 
-bool exited_cleanly(pid_t pid) {
+// How the process ended, or an empty text when it succeeded.
+std::string exit_failure(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
+    if (errno != EINTR) return "rustfmt could not be waited for";
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (WIFEXITED(status)) {
+    if (WEXITSTATUS(status) == 0) return "";
+    return "rustfmt failed with exit status " + std::to_string(WEXITSTATUS(status));
+  }
+  return "rustfmt died of signal " + std::to_string(WTERMSIG(status));
+}
+
+// The first line that rustfmt wrote to `errors`, after ": ", or nothing.
+std::string first_error_line(std::FILE* errors) {
+  if (std::fseek(errors, 0, SEEK_SET) != 0) return "";
+  std::string text = read_all(fileno(errors));
+  const size_t line_end = text.find('\n');
+  text = text.substr(0, line_end);
+  return text.empty() ? "" : ": " + text;
 }
 
 }  // namespace
 
-std::optional<std::string> format_with_rustfmt(const std::string& code) {
+Formatting format_with_rustfmt(const std::string& code, std::string_view edition) {
+  Formatting result;
   File input = input_file(code);
+  File errors(std::tmpfile());
   int output[2];
   // Close-on-exec keeps the pipe's own ends out of rustfmt; dup2 clears it
   // on the copy that becomes its standard output.
-  if (!input || pipe2(output, O_CLOEXEC) != 0) return std::nullopt;
+  if (!input || !errors || pipe2(output, O_CLOEXEC) != 0) {
+    result.failure = "rustfmt could not be started";
+    return result;
+  }
   SpawnActions actions;
   posix_spawn_file_actions_adddup2(actions.get(), fileno(input.get()), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(actions.get(), output[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(actions.get(), fileno(errors.get()), STDERR_FILENO);
   char program[] = "rustfmt";
-  char edition[] = "--edition";
-  char edition_value[] = "2021";
+  char edition_flag[] = "--edition";
+  std::string edition_value(edition);
   char emit[] = "--emit";
   char emit_value[] = "stdout";
-  char* argv[] = {program, edition, edition_value, emit, emit_value, nullptr};
+  char* argv[] = {program, edition_flag, edition_value.data(), emit, emit_value, nullptr};
   pid_t pid = 0;
   int spawned = posix_spawnp(&pid, program, actions.get(), nullptr, argv, environ);
   close(output[1]);
   if (spawned != 0) {
     close(output[0]);
-    return std::nullopt;
+    if (spawned != ENOENT) result.failure = "rustfmt could not be started";
+    return result;
   }
   std::string formatted = read_all(output[0]);
   close(output[0]);
-  if (!exited_cleanly(pid)) return std::nullopt;
-  return formatted;
+  result.failure = exit_failure(pid);
+  if (result.failure.empty()) {
+    result.formatted = std::move(formatted);
+  } else {
+    result.failure += first_error_line(errors.get());
+  }
+  return result;
 }
 
 }  // namespace velmora::expand_tool

@@ -28,12 +28,17 @@ void reserve_for(std::FILE* file, std::string& text) {
   }
 }
 
+// rustc drops a byte order mark at the start of a file before it lexes, and
+// counts columns without it.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
 std::optional<InputFault> read_stream(std::string_view name, std::FILE* file, std::string& text) {
   reserve_for(file, text);
   char chunk[65536];
   while (size_t n = std::fread(chunk, 1, sizeof chunk, file))
     text.append(chunk, n);
   if (std::ferror(file)) return read_fault(name, errno);
+  if (text.starts_with(byte_order_mark)) text.erase(0, byte_order_mark.size());
   return std::nullopt;
 }
 
@@ -52,8 +57,8 @@ std::optional<InputFault> read_source(const std::string& path, std::string& text
 }
 
 std::optional<InputFault> lex_source(std::string_view name, std::string_view text, SpanTable& spans,
-                                     TokenStream& tokens) {
-  Result<TokenStream> lexed = lex(text, spans);
+                                     TokenStream& tokens, Edition edition) {
+  Result<TokenStream> lexed = lex(text, spans, edition);
   if (lexed.ok()) {
     tokens = std::move(lexed.value());
     return std::nullopt;

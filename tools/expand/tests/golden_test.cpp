@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +57,17 @@ std::vector<GoldenCase> golden_cases() {
       {"rust_several_files",
        {"--no-format", "inputs/marker_attr.rs", "-", "inputs/missing.rs"},
        "inputs/empty_impl_attr.rs"},
+      // A whole crate from its root.
+      {"rust_crate_modules", {"--crate", "--no-format", "inputs/crate/lib.rs"}},
+      // Editions.
+      {"rust_edition_2018", {"--edition", "2018", "--no-format", "inputs/reserved_prefix.rs"}},
+      {"bad_reserved_prefix_in_2021", {"--no-format", "inputs/reserved_prefix.rs"}},
+      // The item parser over every item of a file.
+      {"check_items_refused", {"--check-items", "inputs/check_items.rs"}},
+      {"check_items_crate", {"--check-items", "--crate", "inputs/crate/lib.rs"}},
+      {"check_items_after_byte_order_mark", {"--check-items", "inputs/byte_order_mark.rs"}},
+      {"check_items_not_lexed",
+       {"--check-items", "inputs/reserved_prefix.rs", "inputs/missing.rs", "inputs/point.rs"}},
       // One invocation printed as Rust.
       {"macro_contractimpl_as_rust",
        {"--macro", "contractimpl", "--no-format", "inputs/counter_impl.rs"}},
@@ -67,6 +80,7 @@ std::vector<GoldenCase> golden_cases() {
        {"--macro", "contracttype", "--attr", "a, )", dump, "inputs/point.rs"}},
       {"bad_unknown_option", {"--pretty", "inputs/point.rs"}},
       {"bad_macro_name", {"--macro", "contract", "inputs/point.rs"}},
+      {"bad_edition", {"--edition", "2019", "inputs/point.rs"}},
       {"help", {"--help"}},
       {"version", {"--version"}},
   };
@@ -196,6 +210,46 @@ TEST(GoldenConsistencyTest, AttributeArgumentsDoNotChangeTheOutput) {
     EXPECT_FALSE(plain.out.empty()) << macro;
     EXPECT_EQ(plain.out, with_arguments.out) << macro;
   }
+}
+
+// The sections that a --crate run prints: each file's name (after its
+// `// ` line) with the text that follows up to the next such line.
+std::vector<std::pair<std::string, std::string>> crate_sections(const std::string& out) {
+  std::vector<std::pair<std::string, std::string>> sections;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("// ", 0) == 0) {
+      sections.emplace_back(line.substr(3), "");
+    } else if (!sections.empty()) {
+      sections.back().second += line + "\n";
+    }
+  }
+  return sections;
+}
+
+// The example host expanded from its root file is its files expanded one by
+// one, every module file reached (its binary is a crate of its own).
+TEST(CrateExpansionTest, HostFromItsRootIsItsFilesOneByOne) {
+  const std::string root = "../../../rust/velmora_host/src/lib.rs";
+  RunResult whole = run_tool({"crate", {"--crate", "--no-format", root}});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(whole.err, "");
+  std::vector<std::pair<std::string, std::string>> sections = crate_sections(whole.out);
+  std::vector<std::string> names;
+  for (const auto& [name, text] : sections) {
+    names.push_back(name);
+    RunResult alone = run_tool({"alone", {"--no-format", name}});
+    EXPECT_EQ(alone.status, 0) << name;
+    EXPECT_EQ(alone.out, text) << name;
+  }
+  const std::string src = "../../../rust/velmora_host/src/";
+  for (const char* module : {"lib.rs", "contracts/mod.rs", "contracts/math.rs",
+                             "builtin_contracts/base_types.rs", "tests/struct_types.rs"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), src + module), names.end()) << module;
+  }
+  EXPECT_EQ(std::find(names.begin(), names.end(), src + "bin/velmora-example.rs"), names.end());
+  EXPECT_EQ(names.size(), 23u);
 }
 
 }  // namespace

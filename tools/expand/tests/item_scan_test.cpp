@@ -133,6 +133,55 @@ TEST(ItemScanTest, LeavesOtherAttributesAlone) {
   }
 }
 
+// The last item of each source, under the names that the source imports.
+TEST(ItemScanTest, RecognisesTheMacrosThroughImportedAliases) {
+  struct AliasCase {
+    std::string source;
+    std::optional<MacroKind> kind;
+  };
+  const std::vector<AliasCase> cases = {
+      {"use velmora_builtin_sdk_macros::contracttype as ct;\n#[ct] struct S;",
+       MacroKind::ContractType},
+      {"use ::velmora_builtin_sdk_macros as vm;\n#[vm::contractimpl] impl S {}",
+       MacroKind::ContractImpl},
+      {"extern crate velmora_builtin_sdk_macros as vm;\n#[derive(vm::ContractType)] struct S;",
+       MacroKind::DeriveContractType},
+      {"mod m { use velmora_builtin_sdk_macros::{self as vm, ContractType as Ct, contractimpl}; }"
+       "\n#[derive(Debug, Ct)] struct S;",
+       MacroKind::DeriveContractType},
+      {"use velmora_builtin_sdk_macros::{self as vm};\n#[vm::contracttype] struct S;",
+       MacroKind::ContractType},
+      // An alias of one macro is not another, and other crates' renames name nothing.
+      {"use velmora_builtin_sdk_macros::contracttype as ct;\n#[derive(ct)] struct S;",
+       std::nullopt},
+      {"use other::contracttype as ct;\n#[ct] struct S;", std::nullopt},
+      {"use velmora_builtin_sdk_macros as vm;\n#[vm::ct] struct S;", std::nullopt},
+  };
+  for (const AliasCase& c : cases) {
+    TokenStream tokens = lex_ok(c.source);
+    const MacroNames names = macro_names_in(tokens);
+    ItemExtent item;
+    for (size_t pos = 0; pos < tokens.size(); pos = item.end)
+      item = next_item(tokens, pos, tokens.size());
+    std::optional<MacroAttribute> found = first_macro_attribute(tokens, item, names);
+    EXPECT_EQ(found ? std::optional<MacroKind>(found->kind) : std::nullopt, c.kind) << c.source;
+  }
+}
+
+TEST(ItemScanTest, WalksIntoModulesFunctionsImplAndTraitBlocks) {
+  for (std::string source : {"mod m { }", "pub const unsafe fn f() -> u8 { }",
+                             "impl<T> X for Y<T> where T: Copy, { }", "unsafe trait T { }"}) {
+    TokenStream tokens = lex_ok(source);
+    ItemExtent item = next_item(tokens, 0, tokens.size());
+    const size_t body = nested_items_body(tokens, item);
+    EXPECT_EQ(body, tokens.size() - 2) << source;
+  }
+  for (std::string source : {"struct S { }", "enum E { }", "extern \"C\" { }", "mod m;"}) {
+    TokenStream tokens = lex_ok(source);
+    EXPECT_EQ(nested_items_body(tokens, next_item(tokens, 0, tokens.size())), no_index) << source;
+  }
+}
+
 TEST(ItemScanTest, AttributeMacrosGetTheItemWithoutTheirAttribute) {
   TokenStream tokens = lex_ok("#[doc = \"a\"] #[contracttype(x)] #[repr(u8)] enum E { A }");
   ItemExtent item = next_item(tokens, 0, tokens.size());

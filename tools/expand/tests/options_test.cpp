@@ -47,6 +47,19 @@ TEST(OptionsTest, HelpAndVersionWinOverMissingFiles) {
   EXPECT_EQ(std::get<Options>(version).action, Action::Version);
 }
 
+TEST(OptionsTest, EditionCheckItemsAndCrate) {
+  auto check = parse({"--check-items", "--edition=2015", "a.rs", "b.rs"});
+  ASSERT_TRUE(std::holds_alternative<Options>(check));
+  EXPECT_EQ(std::get<Options>(check).action, Action::CheckItems);
+  EXPECT_EQ(std::get<Options>(check).edition, Edition::Rust2015);
+  EXPECT_EQ(std::get<Options>(check).files, (std::vector<std::string>{"a.rs", "b.rs"}));
+  auto whole = parse({"--crate", "--edition", "2024", "lib.rs"});
+  ASSERT_TRUE(std::holds_alternative<Options>(whole));
+  EXPECT_TRUE(std::get<Options>(whole).whole_crate);
+  EXPECT_EQ(std::get<Options>(whole).edition, Edition::Rust2024);
+  EXPECT_EQ(std::get<Options>(parse({"a.rs"})).edition, Edition::Rust2021);
+}
+
 TEST(OptionsTest, BadCommandLinesAreRefusedWithAReason) {
   struct Case {
     std::vector<std::string_view> args;
@@ -64,6 +77,11 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAReason) {
       {{"--macro", "derive"}, "--macro takes exactly one input file"},
       {{"--macro", "derive", "a.rs", "b.rs"}, "--macro takes exactly one input file"},
       {{"--macro", "derive", "--tokens", "a.rs", "b.rs"}, "--macro takes exactly one input file"},
+      {{"--edition", "2019", "a.rs"}, "unknown edition '2019' (expected 2015, 2018, 2021 or 2024)"},
+      {{"--edition"}, "option '--edition' needs a value"},
+      {{"--check-items", "--macro", "derive", "a.rs"}, "--check-items takes no --macro"},
+      {{"--crate", "--macro", "derive", "a.rs"}, "--crate takes no --macro"},
+      {{"--check-items"}, "no input files (use - for standard input)"},
   };
   for (const Case& c : cases) {
     auto parsed = parse(c.args);
