@@ -2,7 +2,7 @@
 # Fails when a C++ or Rust source is not formatted (clang-format, rustfmt).
 # Both checks run, so one report shows every file to reformat.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit
 
 unformatted=()
 mapfile -t cxx < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | grep -v '^src/unicode/tables.cpp$' || true)

@@ -12,7 +12,7 @@
 # what failed; the last line is `N passed, M failed` (`, K skipped` added
 # when tests were skipped), and the exit status is non-zero on any failure.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit
 source scripts/require.sh
 
 logs=build/test-logs
@@ -20,14 +20,14 @@ passed=0 failed=0 skipped=0
 failures=()
 
 # tally < RECORDS: adds records of the form `passed N`, `skipped N` or
-# `failed WHAT` (one failure, described) to the totals.
+# `failed N WHAT` (N failures, described by WHAT) to the totals.
 tally() {
-  local kind what
-  while read -r kind what; do
+  local kind count what
+  while read -r kind count what; do
     case $kind in
-      passed) passed=$((passed + what)) ;;
-      skipped) skipped=$((skipped + what)) ;;
-      failed) failed=$((failed + 1)) failures+=("$what") ;;
+      passed) passed=$((passed + count)) ;;
+      skipped) skipped=$((skipped + count)) ;;
+      failed) failed=$((failed + count)) failures+=("$what") ;;
     esac
   done
 }
@@ -52,7 +52,7 @@ in_stage() {
   : >"$logs/$name.log"
   "$@" || status=$?
   if [ "$status" -ne 0 ] && [ "$failed" -eq "${before[1]}" ]; then
-    tally <<<"failed $name: exited with status $status (see $logs/$name.log)"
+    tally <<<"failed 1 $name: exited with status $status (see $logs/$name.log)"
   fi
   echo "== end of stage $name: $((passed - before[0])) passed," \
     "$((failed - before[1])) failed, $((skipped - before[2])) skipped"
@@ -72,14 +72,12 @@ run_check() {
   if [[ $(tail -n 1 "$logs/$name.log") =~ $totals ]]; then
     tally <<<"passed ${BASH_REMATCH[1]}
 skipped ${BASH_REMATCH[4]:-0}"
-    local n
-    for ((n = 0; n < BASH_REMATCH[2]; n++)); do
-      tally <<<"failed $name: a failure reported in $logs/$name.log"
-    done
+    [ "${BASH_REMATCH[2]}" -gt 0 ] &&
+      tally <<<"failed ${BASH_REMATCH[2]} $name: ${BASH_REMATCH[2]} failed (see $logs/$name.log)"
   elif [ "$status" -eq 0 ]; then
     tally <<<"passed 1"
   else
-    tally <<<"failed $name (see $logs/$name.log)"
+    tally <<<"failed 1 $name (see $logs/$name.log)"
   fi
   return "$status"
 }
@@ -102,13 +100,13 @@ run_preset() {
   local log=$logs/$preset.log
   if ! cmake --preset "$preset" >>"$log" 2>&1; then
     tail -n 20 "$log"
-    tally <<<"failed $preset: configure failed (see $log)"
+    tally <<<"failed 1 $preset: configure failed (see $log)"
     return 1
   fi
   if ! run_logged "$preset" cmake --build --preset "$preset" "${build_args[@]}"; then
     local first_error
-    first_error=$(grep -m 1 '^FAILED: ' "$log" || echo "see $log")
-    tally <<<"failed $preset: build failed: $first_error"
+    first_error=$(sed -n 's/^FAILED: //p' "$log" | head -n 1)
+    tally <<<"failed 1 $preset: build failed at ${first_error:-an unknown step} (see $log)"
     return 1
   fi
   local status=0
@@ -120,11 +118,11 @@ run_preset() {
 }
 
 # ctest_records PRESET CTEST_LOG STAGE_LOG: tally records for the tests that
-# ctest's summary lines in STAGE_LOG report. A test whose output in
+# ctest's result lines in STAGE_LOG report. A test whose output in
 # CTEST_LOG has cargo's `test result:` lines counts as the tests cargo ran.
 ctest_records() {
   awk -v preset="$1" '
-    # CTEST_LOG: each test`s output follows `N/M Test: NAME`.
+    # CTEST_LOG: the output of each test follows `N/M Test: NAME`.
     FILENAME == ARGV[1] && /^[0-9]+\/[0-9]+ Test: / {
       test = substr($0, index($0, "Test: ") + 6)
       next
@@ -140,7 +138,6 @@ ctest_records() {
       cargo[test] = 1
       for (i = 1; i < NF; i++) {
         if ($(i + 1) ~ /^passed;/) cargo_passed[test] += $i
-        if ($(i + 1) ~ /^failed;/) cargo_failed[test] += $i
         if ($(i + 1) ~ /^ignored;/) cargo_ignored[test] += $i
       }
       next
@@ -153,6 +150,7 @@ ctest_records() {
       next
     }
     FILENAME == ARGV[1] && /^error: (could not compile|test failed)/ {
+      cargo[test] = 1
       errors[test] = errors[test] (errors[test] == "" ? "" : "; ") substr($0, 8)
       next
     }
@@ -170,19 +168,19 @@ ctest_records() {
       sub(/^ *(\*\*\*)?/, "", status)
       sub(/ +[0-9.]+ sec$/, "", status)
       if (name in cargo) {
-        print "passed", cargo_passed[name]
-        print "skipped", cargo_ignored[name]
+        print "passed", cargo_passed[name] + 0
+        print "skipped", cargo_ignored[name] + 0
         n = split(substr(failed_tests[name], 2), names, "\n")
-        for (i = 1; i <= n; i++) print "failed", preset ": " name ": " names[i]
+        for (i = 1; i <= n; i++) print "failed", 1, preset ": " name ": " names[i]
         if (status != "Passed" && n == 0)
-          print "failed", preset ": " name " (" status "): " \
+          print "failed", 1, preset ": " name " (" status "): " \
             (errors[name] != "" ? errors[name] : "no test failed; see the log")
       } else if (status == "Passed") {
         print "passed", 1
       } else if (status ~ /^Skipped|Disabled/) {
         print "skipped", 1
       } else {
-        print "failed", preset ": " name " (" status ")"
+        print "failed", 1, preset ": " name " (" status ")"
       }
     }
   ' "$2" "$3"
@@ -203,7 +201,7 @@ summarize() {
 
 mkdir -p "$logs"
 if ! (require cmake ninja g++ clang++ ar cargo rustc clang-format rustfmt gtest); then
-  tally <<<"failed tools: missing what is named above"
+  tally <<<"failed 1 tools: missing what is named above"
   summarize
   exit
 fi
