@@ -47,7 +47,7 @@ run_logged() {
 in_stage() {
   local name=$1 status=0
   shift
-  local before=("$passed" "$failed" "$skipped")
+  local before=("$passed" "$failed" "$skipped" "$SECONDS")
   echo "== stage: $name"
   : >"$logs/$name.log"
   "$@" || status=$?
@@ -55,7 +55,8 @@ in_stage() {
     tally <<<"failed 1 $name: exited with status $status (see $logs/$name.log)"
   fi
   echo "== end of stage $name: $((passed - before[0])) passed," \
-    "$((failed - before[1])) failed, $((skipped - before[2])) skipped"
+    "$((failed - before[1])) failed, $((skipped - before[2])) skipped" \
+    "in $((SECONDS - before[3])) s"
 }
 
 # check_stage NAME COMMAND...: a stage that passes or fails as a whole, unless
@@ -206,7 +207,9 @@ if ! (require cmake ninja g++ clang++ ar cargo rustc clang-format rustfmt gtest)
   exit
 fi
 
-# The stages, one line each.
+# The stages, one line each: check_stage for a command (a script that ends
+# with `N passed, M failed` counts as that), preset_stage for a CMake preset,
+# whose stage counts every test registered in its ctest.
 check_stage format scripts/check-format.sh
 preset_stage default
 preset_stage fuzz
