@@ -59,8 +59,9 @@ in_stage() {
     "in $((SECONDS - before[3])) s"
 }
 
-# check_stage NAME COMMAND...: a stage that passes or fails as a whole, unless
-# its last line reads `N passed, M failed[, K skipped]`, which then counts.
+# check_stage NAME COMMAND...: a stage that passes or fails as a whole (a
+# failure is described by its last line), unless that line reads
+# `N passed, M failed[, K skipped]`, which then counts.
 check_stage() {
   in_stage "$1" run_check "$@"
 }
@@ -69,8 +70,9 @@ run_check() {
   local name=$1 status=0
   shift
   run_logged "$name" "$@" || status=$?
-  local totals='^([0-9]+) passed, ([0-9]+) failed(, ([0-9]+) skipped)?$'
-  if [[ $(tail -n 1 "$logs/$name.log") =~ $totals ]]; then
+  local totals='^([0-9]+) passed, ([0-9]+) failed(, ([0-9]+) skipped)?$' last_line
+  last_line=$(tail -n 1 "$logs/$name.log")
+  if [[ $last_line =~ $totals ]]; then
     tally <<<"passed ${BASH_REMATCH[1]}
 skipped ${BASH_REMATCH[4]:-0}"
     [ "${BASH_REMATCH[2]}" -gt 0 ] &&
@@ -78,7 +80,7 @@ skipped ${BASH_REMATCH[4]:-0}"
   elif [ "$status" -eq 0 ]; then
     tally <<<"passed 1"
   else
-    tally <<<"failed 1 $name (see $logs/$name.log)"
+    tally <<<"failed 1 $name: ${last_line:-no output} (see $logs/$name.log)"
   fi
   return "$status"
 }
