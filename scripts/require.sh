@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Checks for what a script needs and says how to get what is missing.
 # Sourced by the scripts in this folder.
 

@@ -21,11 +21,18 @@
 //! expansion, name resolution, type checking and lints all run. Since the
 //! generated code names the host through `crate::` paths, a fixture that
 //! expands successfully defines the few host items that the code uses.
+//!
+//! The `.stderr` files hold one rustc release's wording
+//! ([`toolchain::PINNED_RELEASE`]). On any other rustc the compile-fail
+//! fixtures are reported as ignored, and the build warns with the version it
+//! found; the pass fixtures still run. Setting `VELMORA_UI_RUSTC_VERSION` to a
+//! `rustc --version` line makes the build judge that line instead.
 
 mod artifacts;
 mod compile;
 mod fixtures;
 mod normalize;
+pub mod toolchain;
 
 pub use artifacts::Externs;
 pub use fixtures::{check_folder, Expectation};

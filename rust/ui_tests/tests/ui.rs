@@ -16,7 +16,13 @@ fn out_dir() -> PathBuf {
     PathBuf::from(env!("CARGO_TARGET_TMPDIR")).join("ui")
 }
 
+// The build script sets the cfg on a rustc whose messages differ from the
+// fixtures' and warns with its version.
 #[test]
+#[cfg_attr(
+    velmora_other_rustc,
+    ignore = "the .stderr files hold another rustc release's messages"
+)]
 fn fail_fixtures_give_the_expected_diagnostics() {
     check_folder(
         &root().join("fail"),
