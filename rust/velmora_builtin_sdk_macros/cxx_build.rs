@@ -108,7 +108,7 @@ pub fn listed_sources(list: &Path, command: &str, target: &str) -> Vec<PathBuf> 
 
 /// The arguments after `target` of every `command(target ...)` call in a
 /// CMake list, comments left out.
-fn call_arguments(cmake: &str, command: &str, target: &str) -> Vec<String> {
+pub fn call_arguments(cmake: &str, command: &str, target: &str) -> Vec<String> {
     let code: Vec<&str> = cmake
         .lines()
         .map(|line| line.split('#').next().unwrap_or(""))
