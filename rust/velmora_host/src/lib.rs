@@ -16,6 +16,8 @@
 //! The host keeps symbols, maps and vectors in one object store; values
 //! refer to them by handle. See `docs/host.md` for what each item must do.
 
+#![warn(missing_docs)]
+
 pub mod builtin_contracts;
 mod compare;
 pub mod contracts;
