@@ -157,12 +157,19 @@ pub fn build_library(
     let toolchain = Toolchain::for_machine(machine);
     let unit_dir = out_dir.join(name);
     fs::create_dir_all(&unit_dir).expect("creating the object directory");
-    let sources: Vec<PathBuf> = units.iter().map(|unit| write_unit(unit, &unit_dir)).collect();
+    let sources: Vec<PathBuf> = units
+        .iter()
+        .map(|unit| write_unit(unit, &unit_dir))
+        .collect();
     let mut flags: Vec<String> = OWN_FLAGS.iter().map(|flag| flag.to_string()).collect();
     for dir in include_dirs {
         flags.push(format!("-I{}", dir.display()));
     }
-    flags.extend(definitions.iter().map(|definition| format!("-D{}", definition)));
+    flags.extend(
+        definitions
+            .iter()
+            .map(|definition| format!("-D{}", definition)),
+    );
     flags.extend(toolchain.user_flags.iter().cloned());
     let objects = compile_all(&toolchain.compiler, &flags, &sources, parallel_jobs());
 
@@ -218,7 +225,8 @@ impl CoreTree {
 fn write_unit(unit: &Unit, unit_dir: &Path) -> PathBuf {
     let path = unit_dir.join(&unit.name);
     if fs::read_to_string(&path).ok().as_deref() != Some(unit.text.as_str()) {
-        fs::write(&path, &unit.text).unwrap_or_else(|e| panic!("writing {}: {}", path.display(), e));
+        fs::write(&path, &unit.text)
+            .unwrap_or_else(|e| panic!("writing {}: {}", path.display(), e));
     }
     path
 }
