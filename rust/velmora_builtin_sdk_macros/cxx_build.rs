@@ -82,7 +82,6 @@ pub fn core_units(core_dir: &Path) -> Vec<Unit> {
     let tree = CoreTree::walk(core_dir);
     let mut units = Vec::new();
     for list in &tree.cmake_lists {
-        watch(list);
         let dir = list.parent().expect("a CMake list has a folder");
         let sources = listed_sources(list, "target_sources", CORE_TARGET);
         if !sources.is_empty() {

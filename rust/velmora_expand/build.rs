@@ -22,7 +22,13 @@ fn main() {
 
     let mut units = cxx_build::core_units(&core_dir);
     // The tool's files are written as separate files; each stays its own unit.
-    for source in cxx_build::listed_sources(&tool_list, "add_library", TOOL_LIBRARY) {
+    let mut tool_sources = cxx_build::listed_sources(&tool_list, "add_library", TOOL_LIBRARY);
+    tool_sources.extend(cxx_build::listed_sources(
+        &tool_list,
+        "target_sources",
+        TOOL_LIBRARY,
+    ));
+    for source in tool_sources {
         units.push(own_unit(&source, "", ""));
     }
     for main in cxx_build::listed_sources(&tool_list, "add_executable", TOOL_EXECUTABLE) {
