@@ -1,54 +1,5 @@
-//! Procedural macros for the built-in contracts of a Velmora host:
-//! `#[contracttype]`, `#[derive(ContractType)]` and `#[contractimpl]`.
-//!
-//! The macros' logic is a C++20 core (the `src/` folder of this repository);
-//! this crate only converts the compiler's token streams to and from the
-//! core's buffers and calls it through a C interface. A problem in the input
-//! comes back as a compile error at the offending tokens; when an expansion
-//! ends outright, the macro panics with the core's message and rustc reports
-//! the macro as failed with that text.
-//!
-//! # Using the crate
-//!
-//! Add it by path or git dependency, under its own name (the code that
-//! `contracttype` writes names the derive as
-//! `velmora_builtin_sdk_macros::ContractType`):
-//!
-//! ```toml
-//! [dependencies]
-//! velmora_builtin_sdk_macros = { git = "https://example.org/velmora.git" }
-//! ```
-//!
-//! The generated code names its surroundings where it expands: the host
-//! crate's `crate::Host`, `crate::HostError`, `crate::Error`,
-//! `crate::Symbol`, `crate::Val`, `crate::builtin_contracts` (the
-//! `BuiltinContract` trait and `base_types::Vec`) and `crate::xdr` (the error
-//! enumerations), and the `velmora_env_common` crate, which must be a
-//! dependency of the crate that uses the macros, with
-//! `velmora_env_common::TryIntoVal` in scope where they expand.
-//!
-//! Minimum supported Rust version: 1.63.
-//!
-//! # Building the C++ core
-//!
-//! The build script compiles the core for the machine that runs the compiler
-//! (procedural macros run on the host, also when cross-compiling), one
-//! compiler process per source file in parallel, always with `-O2`, whatever
-//! the Cargo profile, since the macros run in every build of every user.
-//! It needs a C++20 compiler and `ar`:
-//!
-//! - compiler: the first set of `CXX_<host triple>` (as written, or with `-`
-//!   replaced by `_`), `HOST_CXX`, `CXX`; otherwise `c++`. When
-//!   cross-compiling, a plain `CXX` often names the target's compiler, so set
-//!   one of the host-specific variables;
-//! - flags: `CXXFLAGS_<host triple>`, `HOST_CXXFLAGS` or `CXXFLAGS`, looked up
-//!   in the same order, added after the script's own;
-//! - archiver: `AR_<host triple>`, `HOST_AR` or `AR`; otherwise `ar`.
-//!
-//! The core is linked statically, with the C++ runtime as a shared library:
-//! `libstdc++`, or `libc++` when the flags select it (`-stdlib=libc++`) or the
-//! host is macOS. The script runs again only when a source or header of the
-//! core, a CMake list of the core's sources or one of these variables changes.
+#![doc = include_str!("../README.md")]
+#![deny(missing_docs)]
 
 extern crate proc_macro;
 
@@ -65,14 +16,27 @@ use proc_macro::TokenStream;
 /// and leaves the item as it is. Arguments given to the attribute are
 /// ignored.
 ///
-/// ```ignore
+/// ```
+/// # // The hidden host of the examples: the repository's example host, whose
+/// # // items the generated code reaches through `crate::` paths.
+/// # pub use velmora_host::{builtin_contracts, xdr, Error, Host, HostError, Symbol, Val};
 /// use velmora_builtin_sdk_macros::contracttype;
+/// use velmora_env_common::{TryFromVal, TryIntoVal};
 ///
 /// #[contracttype]
+/// #[derive(Debug, PartialEq)]
 /// pub struct Allowance {
 ///     pub amount: u64,
 ///     pub expires: u32,
 /// }
+///
+/// # fn main() -> Result<(), HostError> {
+/// let host = Host::new();
+/// let allowance = Allowance { amount: 250, expires: 10 };
+/// let val: Val = allowance.try_into_val(&host)?;
+/// assert_eq!(Allowance::try_from_val(&host, &val)?, allowance);
+/// # Ok(())
+/// # }
 /// ```
 ///
 /// On anything that is not a struct, an enum or a union, the item is
@@ -98,14 +62,25 @@ pub fn contracttype(attr: TokenStream, item: TokenStream) -> TokenStream {
 /// a `velmora_env_common::VecObject`, from a `Val` and into a `Val`. Variants
 /// with two or more fields are refused. Unions are refused.
 ///
-/// ```ignore
+/// ```
+/// # // The hidden host of the examples: the repository's example host, whose
+/// # // items the generated code reaches through `crate::` paths.
+/// # pub use velmora_host::{builtin_contracts, xdr, Error, Host, HostError, Symbol, Val};
 /// use velmora_builtin_sdk_macros::ContractType;
+/// use velmora_env_common::{TryFromVal, TryIntoVal};
 ///
-/// #[derive(ContractType)]
+/// #[derive(ContractType, Debug, PartialEq)]
 /// pub enum Grant {
 ///     Nothing,
 ///     Amount(u64),
 /// }
+///
+/// # fn main() -> Result<(), HostError> {
+/// let host = Host::new();
+/// let val: Val = Grant::Amount(7).try_into_val(&host)?;
+/// assert_eq!(Grant::try_from_val(&host, &val)?, Grant::Amount(7));
+/// # Ok(())
+/// # }
 /// ```
 #[proc_macro_derive(ContractType)]
 pub fn derive_contract_type(input: TokenStream) -> TokenStream {
@@ -124,17 +99,35 @@ pub fn derive_contract_type(input: TokenStream) -> TokenStream {
 /// calls the function and converts its result back into a host value.
 /// Arguments given to the attribute are ignored.
 ///
-/// ```ignore
-/// use velmora_builtin_sdk_macros::contractimpl;
+/// ```
+/// # // The hidden host of the examples: the repository's example host, whose
+/// # // items the generated code reaches through `crate::` paths.
+/// # pub use velmora_host::{builtin_contracts, xdr, Error, Host, HostError, Symbol, Val};
+/// mod counter {
+///     use velmora_builtin_sdk_macros::contractimpl;
+///     use velmora_env_common::TryIntoVal;
 ///
-/// pub struct Counter;
+///     use crate::{Host, HostError};
 ///
-/// #[contractimpl]
-/// impl Counter {
-///     pub fn add(host: &crate::Host, a: u32, b: u32) -> Result<u32, crate::HostError> {
-///         Ok(a + b)
+///     pub struct Counter;
+///
+///     #[contractimpl]
+///     impl Counter {
+///         pub fn add(_host: &Host, a: u32, b: u32) -> Result<u32, HostError> {
+///             Ok(a + b)
+///         }
 ///     }
 /// }
+///
+/// use builtin_contracts::BuiltinContract;
+///
+/// # fn main() -> Result<(), HostError> {
+/// let host = Host::new();
+/// let add = host.symbol_new("add")?;
+/// let sum = counter::Counter.call(&add, &host, &[Val::from_u32(2), Val::from_u32(40)])?;
+/// assert_eq!(sum.as_u32(), Some(42));
+/// # Ok(())
+/// # }
 /// ```
 ///
 /// On anything that is not an impl block, the item is replaced by a compile

@@ -2,6 +2,7 @@ use crate::{MapObject, Symbol, U32Val, Val, Void};
 
 /// The host operations that generated code calls by name.
 pub trait EnvBase {
+    /// The error of every operation.
     type Error;
 
     /// Makes a map from `keys[i] -> vals[i]`. The slices must be of equal

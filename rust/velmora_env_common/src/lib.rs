@@ -16,6 +16,8 @@
 //! Generated code calls `.try_into_val(env)` without importing anything, so
 //! the module where a macro expands must have `use velmora_env_common::TryIntoVal;`.
 
+#![deny(missing_docs)]
+
 mod compare;
 mod convert;
 mod env_base;

@@ -11,6 +11,7 @@ macro_rules! tagged_view {
         pub struct $name(Val);
 
         impl $name {
+            /// The plain value behind the view.
             pub const fn to_val(&self) -> Val {
                 self.0
             }
@@ -59,6 +60,7 @@ macro_rules! handle_view {
                 $name(Val::from_parts($tag, handle as u64))
             }
 
+            /// The handle that the host issued for the object.
             pub const fn handle(&self) -> u32 {
                 self.0.body() as u32
             }

@@ -6,13 +6,21 @@ use core::fmt;
 /// different kinds when it compares them.
 #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
 pub enum Tag {
+    /// No value.
     Void,
+    /// `true` or `false`.
     Bool,
+    /// An unsigned 32-bit number.
     U32,
+    /// A signed 32-bit number.
     I32,
+    /// An unsigned 64-bit number.
     U64,
+    /// A handle to a symbol, a short name kept by the host.
     Symbol,
+    /// A handle to a host map from symbols to values.
     Map,
+    /// A handle to a host vector of values.
     Vec,
 }
 
@@ -40,31 +48,38 @@ impl Val {
         self.body
     }
 
+    /// The value's kind.
     pub const fn tag(&self) -> Tag {
         self.tag
     }
 
+    /// The boolean `b`.
     pub const fn from_bool(b: bool) -> Val {
         Val::from_parts(Tag::Bool, b as u64)
     }
 
+    /// The unsigned 32-bit number `n`.
     pub const fn from_u32(n: u32) -> Val {
         Val::from_parts(Tag::U32, n as u64)
     }
 
+    /// The signed 32-bit number `n`.
     pub const fn from_i32(n: i32) -> Val {
         // The body keeps the two's-complement bits, so `as_i32` restores them exactly.
         Val::from_parts(Tag::I32, n as u32 as u64)
     }
 
+    /// The unsigned 64-bit number `n`.
     pub const fn from_u64(n: u64) -> Val {
         Val::from_parts(Tag::U64, n)
     }
 
+    /// Whether this is the void value.
     pub const fn is_void(&self) -> bool {
         matches!(self.tag, Tag::Void)
     }
 
+    /// The boolean, if the value is one.
     pub const fn as_bool(&self) -> Option<bool> {
         match self.tag {
             Tag::Bool => Some(self.body != 0),
@@ -72,6 +87,7 @@ impl Val {
         }
     }
 
+    /// The unsigned 32-bit number, if the value is one.
     pub const fn as_u32(&self) -> Option<u32> {
         match self.tag {
             Tag::U32 => Some(self.body as u32),
@@ -79,6 +95,7 @@ impl Val {
         }
     }
 
+    /// The signed 32-bit number, if the value is one.
     pub const fn as_i32(&self) -> Option<i32> {
         match self.tag {
             Tag::I32 => Some(self.body as u32 as i32),
@@ -86,6 +103,8 @@ impl Val {
         }
     }
 
+    /// The unsigned 64-bit number, if the value is one; a `u32` is not
+    /// widened.
     pub const fn as_u64(&self) -> Option<u64> {
         match self.tag {
             Tag::U64 => Some(self.body),

@@ -17,14 +17,17 @@ pub struct Error {
 }
 
 impl Error {
+    /// The error of this type and code.
     pub const fn from_type_and_code(error_type: ScErrorType, code: ScErrorCode) -> Error {
         Error { error_type, code }
     }
 
+    /// The part of the system the error comes from.
     pub const fn error_type(&self) -> ScErrorType {
         self.error_type
     }
 
+    /// What went wrong.
     pub const fn code(&self) -> ScErrorCode {
         self.code
     }
@@ -49,6 +52,8 @@ pub struct HostError {
 }
 
 impl HostError {
+    /// The error of this type and code, with a message and the values it
+    /// concerns.
     pub fn new(
         error_type: ScErrorType,
         code: ScErrorCode,
@@ -62,14 +67,17 @@ impl HostError {
         }
     }
 
+    /// The type and code.
     pub fn error(&self) -> Error {
         self.error
     }
 
+    /// The message for people.
     pub fn message(&self) -> &str {
         &self.message
     }
 
+    /// The values the error concerns, as handles into the host that raised it.
     pub fn args(&self) -> &[Val] {
         &self.args
     }

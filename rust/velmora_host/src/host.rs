@@ -21,6 +21,7 @@ use crate::HostError;
 pub struct Host(Rc<RefCell<ObjectStore>>);
 
 impl Host {
+    /// A host with an empty object store.
     pub fn new() -> Host {
         Host::default()
     }

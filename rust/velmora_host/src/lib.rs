@@ -16,6 +16,7 @@
 //! The host keeps symbols, maps and vectors in one object store; values
 //! refer to them by handle. See `docs/host.md` for what each item must do.
 
+#![warn(missing_docs)]
 // The identifier tests name items with letters of scripts that this lint calls
 // uncommon, and the lint can only be allowed for the whole crate.
 #![cfg_attr(test, allow(uncommon_codepoints))]

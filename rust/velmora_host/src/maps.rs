@@ -85,6 +85,7 @@ impl Host {
         self.map_from_slices(&keys, &vals)
     }
 
+    /// The number of entries.
     pub fn map_len(&self, map: MapObject) -> Result<u32, HostError> {
         Ok(self.store().map(map)?.len() as u32)
     }
@@ -96,6 +97,7 @@ impl Host {
         Ok(texts.into_iter().map(str::to_string).collect())
     }
 
+    /// The value under `key`; a missing key is an error.
     pub fn map_get(&self, map: MapObject, key: &str) -> Result<Val, HostError> {
         let store = self.store();
         let entries = store.map(map)?;

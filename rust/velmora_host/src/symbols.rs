@@ -9,6 +9,7 @@ use velmora_env_common::{Symbol, TryFromVal, U32Val};
 use crate::xdr::{ScErrorCode, ScErrorType};
 use crate::{Error, Host, HostError};
 
+/// The longest symbol text, in bytes.
 pub const MAX_SYMBOL_LEN: usize = 64;
 
 /// The texts of all symbols made so far; a symbol's handle is its text's
@@ -82,6 +83,7 @@ impl Host {
         })
     }
 
+    /// The text of `sym`.
     pub fn symbol_text(&self, sym: Symbol) -> Result<String, HostError> {
         self.store().symbols.text(sym).map(str::to_string)
     }

@@ -6,14 +6,17 @@ use crate::xdr::{ScErrorCode, ScErrorType};
 use crate::{Host, HostError};
 
 impl Host {
+    /// A new vector holding `vals`.
     pub fn vec_new_from_slice(&self, vals: &[Val]) -> Result<VecObject, HostError> {
         self.store_mut().add_vec(vals.to_vec())
     }
 
+    /// The number of elements.
     pub fn vec_len(&self, vec: VecObject) -> Result<u32, HostError> {
         Ok(self.store().vec(vec)?.len() as u32)
     }
 
+    /// Element `index`; an index past the end is `(Object, IndexBounds)`.
     pub fn vec_get(&self, vec: VecObject, index: u32) -> Result<Val, HostError> {
         let store = self.store();
         let elems = store.vec(vec)?;

@@ -17,13 +17,21 @@ pub enum ScErrorType {
 /// What went wrong.
 #[derive(Copy, Clone, Debug, PartialEq, Eq, Hash)]
 pub enum ScErrorCode {
+    /// An arithmetic result outside its type's range.
     ArithDomain,
+    /// An index past the end of a vector.
     IndexBounds,
+    /// An input that the operation refuses.
     InvalidInput,
+    /// Something asked for that does not exist: a map key, a function.
     MissingValue,
+    /// Something given twice that must be unique: a map key.
     ExistingValue,
+    /// A limit of the host passed: a symbol's length, the nesting depth.
     ExceededLimit,
+    /// A value of another kind than the one expected.
     UnexpectedType,
+    /// A count other than the one expected: map keys, vector elements, arguments.
     UnexpectedSize,
 }
 

@@ -16,15 +16,18 @@ pub struct Vec {
 }
 
 impl Vec {
+    /// A new host vector holding `vals`, and its view.
     pub fn from_slice(host: &Host, vals: &[Val]) -> Result<Vec, HostError> {
         let obj = host.vec_new_from_slice(vals)?;
         Vec::try_from_val(host, &obj)
     }
 
+    /// The number of elements.
     pub fn len(&self) -> u32 {
         self.len
     }
 
+    /// Whether the vector has no element.
     pub fn is_empty(&self) -> bool {
         self.len == 0
     }
@@ -41,6 +44,7 @@ impl Vec {
         Ok(T::try_from_val(&self.host, &val)?)
     }
 
+    /// The host object that the view reads.
     pub fn to_object(&self) -> VecObject {
         self.obj
     }

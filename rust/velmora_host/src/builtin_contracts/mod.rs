@@ -12,5 +12,7 @@ use crate::{Host, HostError};
 /// among the block's functions, checks the argument count, converts the
 /// arguments, runs the function and converts its result.
 pub trait BuiltinContract {
+    /// Runs the function named `func` with `args` on `host` and returns its
+    /// result as a host value.
     fn call(&self, func: &Symbol, host: &Host, args: &[Val]) -> Result<Val, HostError>;
 }

@@ -6,6 +6,7 @@ use velmora_env_common::TryIntoVal;
 use crate::xdr::{ScErrorCode, ScErrorType};
 use crate::{Host, HostError, Val};
 
+/// The math contract: its version, a checked sum and a clamp.
 pub struct Math;
 
 #[contractimpl]

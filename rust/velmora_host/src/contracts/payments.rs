@@ -9,6 +9,7 @@ use super::types::{Asset, Payment};
 use crate::xdr::{ScErrorCode, ScErrorType};
 use crate::{Host, HostError};
 
+/// The payments contract: fees, splits and asset order.
 pub struct Payments;
 
 #[contractimpl]
@@ -38,6 +39,7 @@ impl Payments {
         })
     }
 
+    /// The payment's asset.
     pub fn asset_of(_host: &Host, payment: Payment) -> Result<Asset, HostError> {
         Ok(payment.asset)
     }

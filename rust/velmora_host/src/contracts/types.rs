@@ -10,7 +10,9 @@ use crate::Symbol;
 #[contracttype]
 #[derive(Copy, Clone, Debug, PartialEq, Eq)]
 pub enum Asset {
+    /// The host's own currency.
     Native,
+    /// A token, named by its symbol.
     Token(Symbol),
 }
 
@@ -19,7 +21,10 @@ pub enum Asset {
 #[contracttype]
 #[derive(Copy, Clone, Debug, PartialEq, Eq)]
 pub struct Payment {
+    /// Who receives the payment.
     pub to: Symbol,
+    /// How much, in the asset's smallest unit.
     pub amount: u64,
+    /// What the payment is made in.
     pub asset: Asset,
 }

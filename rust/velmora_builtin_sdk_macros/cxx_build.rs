@@ -1,0 +1,401 @@
+//! Compiling C++ from a build script: the parts that the macro crate and the
+//! `velmora-expand` crate share. Both compile the C++ core (and the tool its
+//! own sources too) into one static library and link it with the C++ runtime.
+//!
+//! The sources are the files that the project's CMake lists name, so a build
+//! script and the CMake build always agree on what is compiled; a new source
+//! shows up in a CMake list, which the build script watches.
+//!
+//! Each folder of the core compiles as one translation unit that includes its
+//! sources in list order: most of the time of a file is spent on the headers
+//! it shares with its neighbours, so a folder costs little more than one file,
+//! and the folders still compile in parallel.
+
+use std::env;
+use std::fs;
+use std::path::{Path, PathBuf};
+use std::process::Command;
+use std::sync::atomic::{AtomicUsize, Ordering};
+use std::sync::Mutex;
+use std::thread;
+
+/// The CMake target whose sources are the core.
+pub const CORE_TARGET: &str = "velmora_core";
+
+const OWN_FLAGS: &[&str] = &[
+    "-std=c++20",
+    "-O2",
+    "-DNDEBUG",
+    "-fPIC",
+    "-fvisibility=hidden",
+];
+
+/// Which machine the code is compiled for, as the build-script variable
+/// that names its triple: `HOST` for a procedural macro, which runs inside
+/// the compiler, `TARGET` for a program, which runs where the build is for.
+pub struct Machine {
+    variable: &'static str,
+}
+
+impl Machine {
+    /// The machine that the cargo variable `variable` names.
+    pub fn named_by(variable: &'static str) -> Machine {
+        Machine { variable }
+    }
+
+    fn triple(&self) -> String {
+        env::var(self.variable).unwrap_or_else(|_| panic!("cargo sets {}", self.variable))
+    }
+}
+
+/// One translation unit to compile: its file name and its text, which
+/// includes sources by absolute path.
+pub struct Unit {
+    name: String,
+    text: String,
+}
+
+impl Unit {
+    /// A unit that includes `sources` in order, after `prologue` and before
+    /// `epilogue`.
+    pub fn including(name: &str, prologue: &str, sources: &[PathBuf], epilogue: &str) -> Unit {
+        let mut text = String::from(prologue);
+        for source in sources {
+            let source = source.canonicalize().unwrap_or_else(|_| source.clone());
+            text.push_str(&format!("#include \"{}\"\n", source.display()));
+        }
+        text.push_str(epilogue);
+        Unit {
+            name: format!("{}.cpp", name),
+            text,
+        }
+    }
+}
+
+/// The core's translation units, one per folder whose CMake list adds `.cpp`
+/// files to the core, in path order. Tells cargo to run the build script
+/// again when a source, a header or a CMake list of the core changes.
+pub fn core_units(core_dir: &Path) -> Vec<Unit> {
+    if !core_dir.join("abi/abi.h").is_file() {
+        panic!("the C++ core is not at {}", core_dir.display());
+    }
+    let tree = CoreTree::walk(core_dir);
+    let mut units = Vec::new();
+    for list in &tree.cmake_lists {
+        let dir = list.parent().expect("a CMake list has a folder");
+        let sources = listed_sources(list, "target_sources", CORE_TARGET);
+        if !sources.is_empty() {
+            units.push(Unit::including(&flat_name(core_dir, dir), "", &sources, ""));
+        }
+    }
+    tree.headers.iter().for_each(|header| watch(header));
+    units
+}
+
+/// The `.cpp` files that the call `command(target ...)` in the CMake list at
+/// `list` names, as paths beside the list. Each is watched.
+pub fn listed_sources(list: &Path, command: &str, target: &str) -> Vec<PathBuf> {
+    let dir = list.parent().expect("a CMake list has a folder");
+    let sources: Vec<PathBuf> = call_arguments(&read(list), command, target)
+        .into_iter()
+        .filter(|arg| arg.ends_with(".cpp"))
+        .map(|file| dir.join(file))
+        .collect();
+    sources.iter().for_each(|source| watch(source));
+    sources
+}
+
+/// The arguments after `target` of every `command(target ...)` call in a
+/// CMake list, comments left out.
+pub fn call_arguments(cmake: &str, command: &str, target: &str) -> Vec<String> {
+    let code: Vec<&str> = cmake
+        .lines()
+        .map(|line| line.split('#').next().unwrap_or(""))
+        .collect();
+    let code = code.join("\n");
+    let call_start = format!("{}(", command);
+    let mut arguments = Vec::new();
+    let mut rest = code.as_str();
+    while let Some(start) = rest.find(&call_start) {
+        let preceded_by_name = rest[..start]
+            .chars()
+            .next_back()
+            .map_or(false, |c| c.is_alphanumeric() || c == '_');
+        let call = &rest[start + call_start.len()..];
+        let end = call.find(')').unwrap_or(call.len());
+        let mut args = call[..end].split_whitespace();
+        if !preceded_by_name && args.next() == Some(target) {
+            arguments.extend(args.map(str::to_string));
+        }
+        rest = &call[end..];
+    }
+    arguments
+}
+
+/// Reads a file that the build needs and watches it.
+pub fn read(path: &Path) -> String {
+    watch(path);
+    fs::read_to_string(path).unwrap_or_else(|e| panic!("reading {}: {}", path.display(), e))
+}
+
+fn watch(path: &Path) {
+    println!("cargo:rerun-if-changed={}", path.display());
+}
+
+/// Compiles `units` for `machine` with the given include folders and
+/// `-D` definitions into the static library `lib<name>.a` in `OUT_DIR`, and
+/// links it and the C++ runtime into the crate.
+pub fn build_library(
+    machine: &Machine,
+    name: &str,
+    units: &[Unit],
+    include_dirs: &[&Path],
+    definitions: &[String],
+) {
+    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("cargo sets OUT_DIR"));
+    let toolchain = Toolchain::for_machine(machine);
+    let unit_dir = out_dir.join(name);
+    fs::create_dir_all(&unit_dir).expect("creating the object directory");
+    let sources: Vec<PathBuf> = units
+        .iter()
+        .map(|unit| write_unit(unit, &unit_dir))
+        .collect();
+    let mut flags: Vec<String> = OWN_FLAGS.iter().map(|flag| flag.to_string()).collect();
+    for dir in include_dirs {
+        flags.push(format!("-I{}", dir.display()));
+    }
+    flags.extend(
+        definitions
+            .iter()
+            .map(|definition| format!("-D{}", definition)),
+    );
+    flags.extend(toolchain.user_flags.iter().cloned());
+    let objects = compile_all(&toolchain.compiler, &flags, &sources, parallel_jobs());
+
+    let library = out_dir.join(format!("lib{}.a", name));
+    archive(&toolchain.archiver, &library, &objects);
+    println!("cargo:rustc-link-search=native={}", out_dir.display());
+    println!("cargo:rustc-link-lib=static={}", name);
+    println!(
+        "cargo:rustc-link-lib=dylib={}",
+        cxx_runtime(&toolchain.user_flags)
+    );
+}
+
+/// The files of the core folder that the build reads, found by an iterative
+/// walk.
+struct CoreTree {
+    headers: Vec<PathBuf>,
+    cmake_lists: Vec<PathBuf>,
+}
+
+impl CoreTree {
+    fn walk(root: &Path) -> CoreTree {
+        let mut tree = CoreTree {
+            headers: Vec::new(),
+            cmake_lists: Vec::new(),
+        };
+        let mut pending = vec![root.to_path_buf()];
+        while let Some(dir) = pending.pop() {
+            let entries =
+                fs::read_dir(&dir).unwrap_or_else(|e| panic!("reading {}: {}", dir.display(), e));
+            for entry in entries {
+                let path = entry.expect("reading a directory entry").path();
+                if path.is_dir() {
+                    pending.push(path);
+                } else if path
+                    .file_name()
+                    .map_or(false, |name| name == "CMakeLists.txt")
+                {
+                    tree.cmake_lists.push(path);
+                } else if path.extension().map_or(false, |ext| ext == "h") {
+                    tree.headers.push(path);
+                }
+            }
+        }
+        tree.headers.sort();
+        tree.cmake_lists.sort();
+        tree
+    }
+}
+
+/// Writes `unit` into `unit_dir` and returns its path. An unchanged unit is
+/// left as it is, so that its object is not rebuilt for nothing.
+fn write_unit(unit: &Unit, unit_dir: &Path) -> PathBuf {
+    let path = unit_dir.join(&unit.name);
+    if fs::read_to_string(&path).ok().as_deref() != Some(unit.text.as_str()) {
+        fs::write(&path, &unit.text)
+            .unwrap_or_else(|e| panic!("writing {}: {}", path.display(), e));
+    }
+    path
+}
+
+/// A path below `root` as one file name: `parse/emit` becomes `parse_emit`.
+fn flat_name(root: &Path, path: &Path) -> String {
+    let relative = path.strip_prefix(root).unwrap_or(path);
+    relative
+        .to_string_lossy()
+        .chars()
+        .map(|c| if c == '/' || c == '\\' { '_' } else { c })
+        .collect()
+}
+
+/// The compiler, its extra flags and the archiver for one machine.
+struct Toolchain {
+    compiler: ToolCommand,
+    user_flags: Vec<String>,
+    archiver: ToolCommand,
+}
+
+impl Toolchain {
+    fn for_machine(machine: &Machine) -> Toolchain {
+        let lookup = |name: &str| machine_variable(name, machine);
+        Toolchain {
+            compiler: ToolCommand::from_words(&lookup("CXX").unwrap_or_else(|| "c++".to_string())),
+            user_flags: lookup("CXXFLAGS")
+                .map(|flags| flags.split_whitespace().map(str::to_string).collect())
+                .unwrap_or_default(),
+            archiver: ToolCommand::from_words(&lookup("AR").unwrap_or_else(|| "ar".to_string())),
+        }
+    }
+}
+
+/// A tool given as words: the program, then arguments (`ccache g++`, say).
+struct ToolCommand {
+    program: String,
+    args: Vec<String>,
+}
+
+impl ToolCommand {
+    fn from_words(words: &str) -> ToolCommand {
+        let mut words = words.split_whitespace().map(str::to_string);
+        let program = words.next().unwrap_or_else(|| panic!("an empty tool name"));
+        ToolCommand {
+            program,
+            args: words.collect(),
+        }
+    }
+
+    fn command(&self) -> Command {
+        let mut command = Command::new(&self.program);
+        command.args(&self.args);
+        command
+    }
+}
+
+/// `NAME_<triple>`, the same with `_` for `-`, `HOST_NAME` or `TARGET_NAME`
+/// (after the machine), `NAME`: the first that is set. When cross-compiling,
+/// a plain `NAME` often names the target's compiler, so it comes last.
+fn machine_variable(name: &str, machine: &Machine) -> Option<String> {
+    let triple = machine.triple();
+    let candidates = [
+        format!("{}_{}", name, triple),
+        format!("{}_{}", name, triple.replace('-', "_")),
+        format!("{}_{}", machine.variable, name),
+        name.to_string(),
+    ];
+    for candidate in &candidates {
+        println!("cargo:rerun-if-env-changed={}", candidate);
+    }
+    candidates
+        .iter()
+        .find_map(|candidate| env::var(candidate).ok())
+}
+
+fn parallel_jobs() -> usize {
+    env::var("NUM_JOBS")
+        .ok()
+        .and_then(|jobs| jobs.parse().ok())
+        .or_else(|| thread::available_parallelism().ok().map(|n| n.get()))
+        .unwrap_or(1)
+        .max(1)
+}
+
+/// Compiles every source on `jobs` threads, one compiler process per file,
+/// and returns the objects in the order of `sources`.
+fn compile_all(
+    compiler: &ToolCommand,
+    flags: &[String],
+    sources: &[PathBuf],
+    jobs: usize,
+) -> Vec<PathBuf> {
+    let objects: Vec<PathBuf> = sources
+        .iter()
+        .map(|source| source.with_extension("o"))
+        .collect();
+    let next = AtomicUsize::new(0);
+    let failures = Mutex::new(Vec::new());
+    thread::scope(|scope| {
+        for _ in 0..jobs.min(sources.len()) {
+            scope.spawn(|| loop {
+                let i = next.fetch_add(1, Ordering::Relaxed);
+                if i >= sources.len() {
+                    break;
+                }
+                if let Err(report) = compile(compiler, flags, &sources[i], &objects[i]) {
+                    failures.lock().unwrap().push(report);
+                }
+            });
+        }
+    });
+    let failures = failures.into_inner().unwrap();
+    if !failures.is_empty() {
+        panic!("compiling C++ failed:\n{}", failures.join("\n"));
+    }
+    objects
+}
+
+fn compile(
+    compiler: &ToolCommand,
+    flags: &[String],
+    source: &Path,
+    object: &Path,
+) -> Result<(), String> {
+    let mut command = compiler.command();
+    command
+        .args(flags)
+        .arg("-c")
+        .arg(source)
+        .arg("-o")
+        .arg(object);
+    run(command, &format!("compiling {}", source.display()))
+}
+
+fn archive(archiver: &ToolCommand, library: &Path, objects: &[PathBuf]) {
+    // `ar` adds to an existing archive; start afresh so that objects of
+    // removed sources do not linger.
+    let _ = fs::remove_file(library);
+    let mut command = archiver.command();
+    command.arg("crs").arg(library).args(objects);
+    if let Err(report) = run(command, "archiving the compiled C++") {
+        panic!("{}", report);
+    }
+}
+
+fn run(mut command: Command, what: &str) -> Result<(), String> {
+    let output = command
+        .output()
+        .map_err(|e| format!("{}: cannot run {:?}: {}", what, command, e))?;
+    if output.status.success() {
+        return Ok(());
+    }
+    Err(format!(
+        "{}: {:?} failed ({})\n{}{}",
+        what,
+        command,
+        output.status,
+        String::from_utf8_lossy(&output.stdout),
+        String::from_utf8_lossy(&output.stderr)
+    ))
+}
+
+/// The shared C++ runtime to link: libc++ where the flags or the platform
+/// select it, libstdc++ otherwise.
+fn cxx_runtime(user_flags: &[String]) -> &'static str {
+    let macos = env::var("CARGO_CFG_TARGET_OS").map_or(false, |os| os == "macos");
+    if macos || user_flags.iter().any(|flag| flag == "-stdlib=libc++") {
+        "c++"
+    } else {
+        "stdc++"
+    }
+}
