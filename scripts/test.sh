@@ -214,6 +214,7 @@ fi
 # whose stage counts every test registered in its ctest.
 check_stage format scripts/check-format.sh
 preset_stage default
+check_stage corpus scripts/corpus-test.sh build/default/tools/expand/velmora-expand
 preset_stage fuzz
 preset_stage tsan --target threads_test -- -R '^Threads\.'
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -249,7 +250,13 @@ TEST(CrateExpansionTest, HostFromItsRootIsItsFilesOneByOne) {
     EXPECT_NE(std::find(names.begin(), names.end(), src + module), names.end()) << module;
   }
   EXPECT_EQ(std::find(names.begin(), names.end(), src + "bin/velmora-example.rs"), names.end());
-  EXPECT_EQ(names.size(), 23u);
+  // Every Rust file of the crate is one of its modules, except the binary's.
+  size_t module_files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+    const std::filesystem::path& path = entry.path();
+    if (path.extension() == ".rs" && path.parent_path().filename() != "bin") ++module_files;
+  }
+  EXPECT_EQ(names.size(), module_files);
 }
 
 }  // namespace
