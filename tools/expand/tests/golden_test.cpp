@@ -252,7 +252,8 @@ TEST(CrateExpansionTest, HostFromItsRootIsItsFilesOneByOne) {
   EXPECT_EQ(std::find(names.begin(), names.end(), src + "bin/velmora-example.rs"), names.end());
   // Every Rust file of the crate is one of its modules, except the binary's.
   size_t module_files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(VELMORA_EXPAND_TESTDATA "/" + src)) {
     const std::filesystem::path& path = entry.path();
     if (path.extension() == ".rs" && path.parent_path().filename() != "bin") ++module_files;
   }
