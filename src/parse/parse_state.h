@@ -61,9 +61,6 @@ class Parser {
     while (cursor_.peek_tree() != nullptr && !stop())
       copy_next_tree(out);
   }
-  // An expression, kept as written up to the `terminator` that ends it (not
-  // included) or the end of the scope; an empty one is an error.
-  [[nodiscard]] bool copy_expression(char terminator, TokenStream& out);
   void copy_next_tree(TokenStream& out);
   const Token* peek_tree(size_t n = 0) const;
   bool tree_is_punct(char c, size_t n = 0) const;
@@ -111,9 +108,9 @@ class Parser {
   }
   bool fail_expected_comma_or_close();
 
-  // A parser over the contents of the group that `peek` returns, for looking
-  // into it before deciding how to parse it.
-  Parser inside_group() const;
+  // A parser over the contents of the group that `peek` (or `peek_tree`)
+  // returns, for looking into it before deciding how to parse it.
+  Parser inside_group(View view = View::Structural) const;
 
   // Copies the group that `peek` returns: rebuilt, its contents as they stand.
   void copy_group_unparsed(TokenStream& out);
