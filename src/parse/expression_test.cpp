@@ -54,7 +54,8 @@ TEST(KeptExpressions, ADiscriminantEndsAtTheCommaThatEndsTheVariant) {
 
 TEST(KeptExpressions, AConstantEndsAtItsSemicolon) {
   for (const Case& c : kExpressions) {
-    const std::string input = std::string("impl S { const C: u8 = ") + c.expression + "; fn f() {} }";
+    const std::string input =
+        std::string("impl S { const C: u8 = ") + c.expression + "; fn f() {} }";
     const Source source = lex_text(input);
     Result<ast::ItemImpl> parsed = parse_item_impl(source.tokens);
     ASSERT_TRUE(parsed.ok()) << input << ": " << parsed.error().messages()[0].text;
