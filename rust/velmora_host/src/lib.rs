@@ -16,6 +16,10 @@
 //! The host keeps symbols, maps and vectors in one object store; values
 //! refer to them by handle. See `docs/host.md` for what each item must do.
 
+// The tests hold types a thousand levels deep, and a macro that recurses
+// five hundred times.
+#![cfg_attr(test, recursion_limit = "2048")]
+
 pub mod builtin_contracts;
 mod compare;
 pub mod contracts;
