@@ -398,14 +398,14 @@ fn contract_types_built_from_fragments_round_trip() -> Result<(), HostError> {
         assert_eq!(round_trip(&host, &level)?.1, level);
     }
     assert_eq!(
-        [Level::Low as isize, Level::High as isize, Level::Cast as isize],
+        [
+            Level::Low as isize,
+            Level::High as isize,
+            Level::Cast as isize
+        ],
         [1, 5, 3]
     );
-    for sample in [
-        Sample::Empty,
-        Sample::Count(4),
-        Sample::Pair((-1, Some(9))),
-    ] {
+    for sample in [Sample::Empty, Sample::Count(4), Sample::Pair((-1, Some(9)))] {
         assert_eq!(round_trip(&host, &sample)?.1, sample);
     }
     Ok(())
@@ -442,7 +442,10 @@ fn kept_expressions_keep_their_values() -> Result<(), HostError> {
         assert_eq!(round_trip(&host, &code)?.1, code);
     }
     let u = Val::from_u32;
-    assert_eq!(call(&kept::Calc, &host, "add", &[u(1), u(2)])?, u(3 + 14 + 2));
+    assert_eq!(
+        call(&kept::Calc, &host, "add", &[u(1), u(2)])?,
+        u(3 + 14 + 2)
+    );
     Ok(())
 }
 
