@@ -50,8 +50,7 @@ bool is_visibility_scope(const Parser& inside) {
 
 // A `vis` fragment: an invisible group holding a visibility, or nothing.
 bool peek_visibility_fragment(const Parser& p) {
-  const Token* tree = p.peek_tree();
-  if (tree == nullptr || !tree->is_group_open(Delimiter::None)) return false;
+  if (!p.tree_is_invisible_group()) return false;
   const Parser inside = p.inside_group(Parser::View::Tree);
   if (inside.at_end()) return true;
   const size_t length = inside.peek_group(Delimiter::Parenthesis, 1) ? 2 : 1;

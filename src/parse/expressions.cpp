@@ -31,10 +31,8 @@ bool copy_closure_params(Parser& p, TokenStream& out) {
 // Literals, names, groups and the postfix `?` complete one.
 bool wants_operand(const Token& last) {
   if (last.is_punct()) return !last.is_punct('?');
-  if (last.is_ident())
-    return is_reserved_word(last) && !last.is_ident("true") && !last.is_ident("false") &&
-           !last.is_ident("await");
-  return false;
+  const bool value_word = last.is_ident("true") || last.is_ident("false") || last.is_ident("await");
+  return last.is_ident() && is_reserved_word(last) && !value_word;
 }
 
 }  // namespace

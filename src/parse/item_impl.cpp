@@ -88,7 +88,7 @@ bool parse_macro_item(Parser& p, TokenStream& out) {
 // Anything else, kept as written up to its `;` or its brace group. An
 // invisible group that begins it is a macro fragment holding the whole item.
 void copy_verbatim_item(Parser& p, TokenStream& out) {
-  if (p.peek_tree()->is_group_open(Delimiter::None)) return p.copy_next_tree(out);
+  if (p.tree_is_invisible_group()) return p.copy_next_tree(out);
   const auto ends_item = [&] {
     return p.tree_is_punct(';') || p.peek_tree()->is_group_open(Delimiter::Brace);
   };
@@ -118,7 +118,7 @@ bool parse_fn_item(Parser& p, ItemPrefix& prefix, ast::ImplItemFn& fn) {
   fn.vis = std::move(prefix.vis);
   fn.defaultness = std::move(prefix.defaultness);
   if (!parse::parse_signature(p, fn.sig)) return false;
-  if (p.peek_tree() != nullptr && p.peek_tree()->is_group_open(Delimiter::None)) {
+  if (p.tree_is_invisible_group()) {
     p.copy_next_tree(fn.body);  // a `block` fragment
     return true;
   }

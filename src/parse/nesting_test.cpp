@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "parse/ast.h"
 #include "parse/parse_state.h"
@@ -39,38 +41,34 @@ std::string refusal(const TokenStream& tokens) {
   return parsed.ok() ? "parsed" : parsed.error().messages()[0].text;
 }
 
-TEST(DeepNesting, TypesAndBoundsAreRefused) {
-  const std::string inputs[] = {
-      "struct S { a: " + nested("(", "u8", ")") + " }",
-      "struct S { a: " + nested("[", "u8", "]") + " }",
-      "struct S { a: " + nested("Vec<", "u8", ">") + " }",
-      "struct S { a: " + nested("Box<dyn Tr<", "u8", ">>") + " }",
-      "struct S { a: " + repeated("&", kDeep) + "u8 }",
-      "struct S { a: " + repeated("*const ", kDeep) + "u8 }",
-      "struct S { a: " + nested("fn() -> ", "u8", "") + " }",
-      "struct S { a: " + nested("<", "T", " as A>::B") + " }",
-      "struct S<T: " + nested("(", "Tr", ")") + ">;",
-      "struct S<T: " + nested("Tr<Item: ", "Tr", ">") + ">;",
-  };
+// What the parser makes of each input, on the stack a macro has in the
+// compiler; `$( ... )` stands for an invisible group.
+void expect_outcome(const std::vector<std::string>& inputs, std::string_view outcome) {
   on_compiler_stack([&] {
     for (const std::string& input : inputs) {
-      EXPECT_EQ(refusal(lex_text(input).tokens), "nesting too deep") << input.substr(0, 40);
+      EXPECT_EQ(refusal(lex_with_invisible_groups(input).tokens), outcome) << input.substr(0, 40);
     }
   });
 }
 
-TEST(DeepNesting, InvisibleGroupsAreRefused) {
-  const std::string inputs[] = {
-      "struct S { a: " + nested("$(", "u8", ")") + " }",
-      "struct S { a: " + nested("&$(", "u8", ")") + " }",
-      "struct S<T: " + nested("$(", "Tr", ")") + ">(T);",
-  };
-  on_compiler_stack([&] {
-    for (const std::string& input : inputs) {
-      EXPECT_EQ(refusal(lex_with_invisible_groups(input).tokens), "nesting too deep")
-          << input.substr(0, 40);
-    }
-  });
+TEST(DeepNesting, TypesAndBoundsAreRefused) {
+  expect_outcome(
+      {
+          "struct S { a: " + nested("(", "u8", ")") + " }",
+          "struct S { a: " + nested("[", "u8", "]") + " }",
+          "struct S { a: " + nested("Vec<", "u8", ">") + " }",
+          "struct S { a: " + nested("Box<dyn Tr<", "u8", ">>") + " }",
+          "struct S { a: " + repeated("&", kDeep) + "u8 }",
+          "struct S { a: " + repeated("*const ", kDeep) + "u8 }",
+          "struct S { a: " + nested("fn() -> ", "u8", "") + " }",
+          "struct S { a: " + nested("<", "T", " as A>::B") + " }",
+          "struct S<T: " + nested("(", "Tr", ")") + ">;",
+          "struct S<T: " + nested("Tr<Item: ", "Tr", ">") + ">;",
+          "struct S { a: " + nested("$(", "u8", ")") + " }",
+          "struct S { a: " + nested("&$(", "u8", ")") + " }",
+          "struct S<T: " + nested("$(", "Tr", ")") + ">(T);",
+      },
+      "nesting too deep");
 }
 
 // Each level of a type is one level of nesting; the limit takes in the type
@@ -79,35 +77,26 @@ TEST(DeepNesting, TheLimitIsExact) {
   const auto wrapped = [](size_t count) {
     return "struct S { a: " + nested_n("Vec<", "u8", ">", count) + " }";
   };
-  on_compiler_stack([&] {
-    EXPECT_EQ(refusal(lex_text(wrapped(parse::kMaxNesting - 1)).tokens), "parsed");
-    EXPECT_EQ(refusal(lex_text(wrapped(parse::kMaxNesting)).tokens), "nesting too deep");
-  });
+  expect_outcome({wrapped(parse::kMaxNesting - 1)}, "parsed");
+  expect_outcome({wrapped(parse::kMaxNesting)}, "nesting too deep");
 }
 
-// A thousand levels written out, and a type that a recursive `macro_rules!`
-// builds in 500 steps through `$t:ty` (two levels a step behind a reference,
-// none inside generic arguments, whose fragments are kept as they came).
+// A thousand levels written out, and types that a recursive `macro_rules!`
+// builds in 500 steps through `$t:ty` (two levels a step behind a reference
+// or in an array, none inside generic arguments, whose fragments are kept as
+// they came).
 TEST(DeepNesting, TypesAsDeepAsGeneratedCodeMakesThemAreParsed) {
-  const std::string written[] = {
-      "struct S { a: " + nested_n("Vec<", "u8", ">", 1000) + " }",
-      "struct S { a: " + nested_n("(", "u8", ",)", 1000) + " }",
-      "struct S { a: " + repeated("&", 1000) + "u8 }",
-      "struct S<T: " + nested_n("Tr<Item: ", "Tr", ">", 1000) + ">(T);",
-  };
-  const std::string built[] = {
-      "struct S { a: " + nested_n("&$(", "u8", ")", 500) + " }",
-      "struct S { a: " + nested_n("Wrap<$(", "u8", ")>", 100'000) + " }",
-      "struct S { a: " + nested_n("[$(", "u8", "); 2]", 500) + " }",
-  };
-  on_compiler_stack([&] {
-    for (const std::string& input : written) {
-      EXPECT_EQ(refusal(lex_text(input).tokens), "parsed") << input.substr(0, 40);
-    }
-    for (const std::string& input : built) {
-      EXPECT_EQ(refusal(lex_with_invisible_groups(input).tokens), "parsed") << input.substr(0, 40);
-    }
-  });
+  expect_outcome(
+      {
+          "struct S { a: " + nested_n("Vec<", "u8", ">", 1000) + " }",
+          "struct S { a: " + nested_n("(", "u8", ",)", 1000) + " }",
+          "struct S { a: " + repeated("&", 1000) + "u8 }",
+          "struct S<T: " + nested_n("Tr<Item: ", "Tr", ">", 1000) + ">(T);",
+          "struct S { a: " + nested_n("&$(", "u8", ")", 500) + " }",
+          "struct S { a: " + nested_n("[$(", "u8", "); 2]", 500) + " }",
+          "struct S { a: " + nested_n("Wrap<$(", "u8", ")>", 100'000) + " }",
+      },
+      "parsed");
 }
 
 TEST(DeepNesting, TokenRunsKeptUnparsedAreCopied) {

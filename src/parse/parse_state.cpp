@@ -147,6 +147,11 @@ bool Parser::tree_is_punct(char c, size_t n) const {
   return token != nullptr && token->is_punct(c);
 }
 
+bool Parser::tree_is_invisible_group(size_t n) const {
+  const Token* token = peek_tree(n);
+  return token != nullptr && token->is_group_open(Delimiter::None);
+}
+
 bool Parser::tree_is_path_sep() const {
   const Token* token = peek_tree();
   return token != nullptr && token->is_punct(':') && token->spacing == Spacing::Joint &&

@@ -69,6 +69,7 @@ class Parser {
   void copy_next_tree(TokenStream& out);
   const Token* peek_tree(size_t n = 0) const;
   bool tree_is_punct(char c, size_t n = 0) const;
+  bool tree_is_invisible_group(size_t n = 0) const;  // as macro fragments come
   bool tree_is_path_sep() const;
 
   // Parses the contents of the group that `peek` (or, in the tree view,

@@ -55,8 +55,7 @@ bool parse_generic_arg(Parser& p, TokenStream& out) {
 
 // A fragment that is the whole argument; see `peek_const_arg`.
 bool peek_fragment_arg(const Parser& p) {
-  const Token* tree = p.peek_tree();
-  if (tree == nullptr || !tree->is_group_open(Delimiter::None)) return false;
+  if (!p.tree_is_invisible_group()) return false;
   const Token* after = p.peek_tree(1);
   return after == nullptr || after->is_punct(',') || after->is_punct('>');
 }

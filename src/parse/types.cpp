@@ -135,8 +135,7 @@ bool parse_type_inner(Parser& p, TokenStream& out, Plus plus, TypeShape& shape) 
 }  // namespace
 
 bool peek_whole_fragment(const Parser& p) {
-  const Token* tree = p.peek_tree();
-  if (tree == nullptr || !tree->is_group_open(Delimiter::None)) return false;
+  if (!p.tree_is_invisible_group()) return false;
   const Token* after = p.peek_tree(1);
   if (after == nullptr) return true;
   const bool path_sep =

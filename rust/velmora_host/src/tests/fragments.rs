@@ -5,10 +5,10 @@
 //! A declarative macro hands its fragments on in invisible groups, so these
 //! items test every kind of fragment in the places the grammar takes it.
 
-use velmora_env_common::{Symbol, TryIntoVal, Val};
+use velmora_env_common::{TryIntoVal, Val};
 
+use super::function_set::call;
 use super::support::round_trip;
-use crate::builtin_contracts::BuiltinContract;
 use crate::{Host, HostError};
 
 /// Stands for its first parameter; the second puts a comma into the generic
@@ -370,19 +370,6 @@ mod deep {
     }
 }
 
-fn symbol(host: &Host, name: &str) -> Symbol {
-    host.symbol_new(name).unwrap()
-}
-
-fn call(
-    contract: &dyn BuiltinContract,
-    host: &Host,
-    name: &str,
-    args: &[Val],
-) -> Result<Val, HostError> {
-    contract.call(&symbol(host, name), host, args)
-}
-
 #[test]
 fn contract_types_built_from_fragments_round_trip() -> Result<(), HostError> {
     use built::{Level, Reading, Sample};
@@ -441,10 +428,11 @@ fn kept_expressions_keep_their_values() -> Result<(), HostError> {
     for code in codes {
         assert_eq!(round_trip(&host, &code)?.1, code);
     }
+    // ADD(1, 2) + CAST * TURBOFISH + LENGTH.len()
     let u = Val::from_u32;
     assert_eq!(
         call(&kept::Calc, &host, "add", &[u(1), u(2)])?,
-        u(3 + 14 + 2)
+        u(3 + 7 * 2 + 2)
     );
     Ok(())
 }
