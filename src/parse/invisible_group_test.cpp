@@ -83,11 +83,18 @@ TEST(InvisibleGroups, AreSeenThroughInsideLargerParts) {
       {"struct S { a: $(a::B)<u8>, b: $(Vec)::<u8> }",
        "struct S { a : a : : B < u8 > , b : Vec : : < u8 > }"},
       {"struct S<$(T): Clone>;", "struct S < T : Clone > ;"},
+      // Names and lifetimes, should they ever come wrapped.
+      {"struct $(S)<$('a)> { $(a): &$('a) u8 }", "struct S < ' a > { a : & ' a u8 }"},
+      {"enum E { $(A) = 1, $(B)($(u8)) }", "enum E { A = 1 , B ( « u8 » ) }"},
   };
   for (const Case& c : cases) {
     const Source source = lex_with_invisible_groups(c.input);
     EXPECT_EQ(reemitted(parse_derive_input(source.tokens)), c.output) << c.input;
   }
+  const Source block =
+      lex_with_invisible_groups("impl<$('a)> $(S)<$('a)> { fn $(f)(&$('a) self, $(x): u8) {} }");
+  EXPECT_EQ(reemitted(parse_item_impl(block.tokens)),
+            "impl < ' a > S < ' a > { fn f ( & ' a self , « x » : u8 ) { } }");
 }
 
 TEST(InvisibleGroups, InAnImplBlock) {
