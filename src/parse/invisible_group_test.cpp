@@ -68,6 +68,8 @@ TEST(InvisibleGroups, FragmentsAreKeptWhereTheGrammarTakesThem) {
       {"impl S { $(pub) fn f($((a, b)): $((u8, u8))) $({ a }) }",
        "impl S { « pub » fn f ( « ( a , b ) » : « ( u8 , u8 ) » ) « { a } » }"},
       {"impl S { const C: $(u8) = $(1) as u8; }", "impl S { const C : « u8 » = « 1 » as u8 ; }"},
+      {"impl S { unsafe extern $(\"C\") fn f(g: extern $(\"C\") fn()) {} }",
+       "impl S { unsafe extern « \"C\" » fn f ( g : extern « \"C\" » fn ( ) ) { } }"},
   };
   for (const Case& c : impl_cases) {
     const Source source = lex_with_invisible_groups(c.input);

@@ -55,7 +55,7 @@ bool begins_bare_fn(const Parser& p) {
 // `unsafe extern "C" fn(A, B) -> R`, after any `for<...>`.
 bool parse_bare_fn(Parser& p, TokenStream& out) {
   p.eat_ident("unsafe", out);
-  if (p.eat_ident("extern", out) && p.peek() != nullptr && p.peek()->is_literal()) p.copy(out);
+  if (p.peek_ident("extern")) copy_extern_abi(p, out);
   if (!p.expect_ident("fn", out)) return false;
   if (!p.peek_group(Delimiter::Parenthesis)) return p.fail_expected("`(`");
   const bool params = p.rebuild_group(
@@ -141,6 +141,13 @@ bool peek_whole_fragment(const Parser& p) {
   const bool path_sep =
       after->is_punct(':') && after->spacing == Spacing::Joint && p.tree_is_punct(':', 2);
   return !path_sep && !after->is_punct('<');
+}
+
+void copy_extern_abi(Parser& p, TokenStream& out) {
+  p.copy(out);  // `extern`
+  if (p.peek() == nullptr || !p.peek()->is_literal()) return;
+  if (p.tree_is_invisible_group()) return p.copy_next_tree(out);
+  p.copy(out);
 }
 
 bool parse_return_type(Parser& p, TokenStream& out, Plus plus) {

@@ -60,6 +60,10 @@ void copy_const_arg(Parser& p, TokenStream& out);
 [[nodiscard]] bool parse_bounds(Parser& p, TokenStream& out, Plus plus = Plus::Allowed);
 bool can_begin_bound(const Parser& p);
 
+// `extern` and the ABI string after it, if written; a `literal` fragment
+// holding the string is kept as its group.
+void copy_extern_abi(Parser& p, TokenStream& out);
+
 // `for<'a, 'b>`.
 [[nodiscard]] bool parse_bound_lifetimes(Parser& p, TokenStream& out);
 
