@@ -11,6 +11,7 @@
 #include "abi/abi.h"
 #include "abi/codec.h"
 #include "expand_source.h"
+#include "testing/compiler_stack.h"
 
 namespace velmora::testing {
 namespace {
@@ -74,23 +75,53 @@ TEST(Stress, LexerTakesAMillionNestedGroupsAndRefusesThemUnbalanced) {
   }
 }
 
+// The three entries, with `type` as a field type or as a parameter and the
+// return type of a method.
+std::vector<std::pair<MacroKind, std::string>> items_with_type(const std::string& type) {
+  return {
+      {MacroKind::ContractType, "struct S { a: " + type + " }"},
+      {MacroKind::DeriveContractType, "enum E { A(" + type + "), B }"},
+      {MacroKind::ContractImpl, "impl C { pub fn f(h: &H, a: " + type + ") -> " + type + " {} }"},
+  };
+}
+
 // What the parser takes apart (types, bounds) is refused past its depth
 // limit, whether the nesting is made of groups or of flat tokens.
 TEST(Stress, AMillionLevelsOfTypeAreRefused) {
-  const std::string fields[] = {
+  const std::string types[] = {
       nested("(", "u8", ")"),
       nested("[", "u8", "; 1]"),
       nested("Vec<", "u8", ">"),
       repeated("&", kMillion) + "u8",
   };
-  for (const std::string& type : fields) {
-    for (MacroKind kind : {MacroKind::ContractType, MacroKind::DeriveContractType}) {
-      expect_refusal(expand_source(kind, "struct S { a: " + type + " }"), "nesting too deep");
+  on_compiler_stack([&] {
+    for (const std::string& type : types) {
+      for (const auto& [kind, source] : items_with_type(type)) {
+        expect_refusal(expand_source(kind, source), "nesting too deep");
+      }
     }
-    expect_refusal(
-        expand_source(MacroKind::ContractImpl, "impl C { fn f(h: &H, a: " + type + ") {} }"),
-        "nesting too deep");
-  }
+  });
+}
+
+// Deep types that code does contain (a thousand levels written out, five
+// hundred built by a recursive macro through `$t:ty`) expand.
+TEST(Stress, TypesAThousandLevelsDeepExpand) {
+  const std::string written = repeated("Vec<", 1000) + "u8" + repeated(">", 1000);
+  const std::string built = repeated("&$(", 500) + "u8" + repeated(")", 500);
+  on_compiler_stack([&] {
+    for (const auto& [kind, source] : items_with_type(written)) {
+      Expansion out = expand_source(kind, source);
+      expect_expansion(out);
+      if (kind != MacroKind::DeriveContractType) {
+        EXPECT_GE(count_ident(out.tokens, "Vec"), 1000u) << "the item comes back whole";
+      }
+    }
+    for (const auto& [kind, source] : items_with_type(built)) {
+      Expansion out =
+          expand(kind, TokenStream(), lex_with_invisible_groups(source).tokens, ExpansionHost{});
+      expect_expansion(out);
+    }
+  });
 }
 
 // What the parser keeps as token runs is copied, however deep.
@@ -178,17 +209,19 @@ TEST(Stress, TheCEntryTakesDeepAndLongInputs) {
       "#[doc(" + repeated("a ", kMillion) + ")] pub struct S { a: u32 }",
       "struct S { a: " + nested("Vec<", "u8", ">") + " }",
   };
-  for (const std::string& source : sources) {
-    std::vector<uint8_t> item;
-    abi::encode_stream(lex_text(source).tokens, item);
-    for (uint32_t kind : {VELMORA_MACRO_CONTRACTTYPE, VELMORA_MACRO_CONTRACTIMPL}) {
-      VelmoraResult result = velmora_expand(kind, nullptr, 0, item.data(), item.size());
-      EXPECT_EQ(result.failed, 0u) << std::string(reinterpret_cast<const char*>(result.data),
-                                                  result.failed ? result.len : 0);
-      EXPECT_GT(result.len, 0u);
-      velmora_result_free(result);
+  on_compiler_stack([&] {
+    for (const std::string& source : sources) {
+      std::vector<uint8_t> item;
+      abi::encode_stream(lex_text(source).tokens, item);
+      for (uint32_t kind : {VELMORA_MACRO_CONTRACTTYPE, VELMORA_MACRO_CONTRACTIMPL}) {
+        VelmoraResult result = velmora_expand(kind, nullptr, 0, item.data(), item.size());
+        EXPECT_EQ(result.failed, 0u) << std::string(reinterpret_cast<const char*>(result.data),
+                                                    result.failed ? result.len : 0);
+        EXPECT_GT(result.len, 0u);
+        velmora_result_free(result);
+      }
     }
-  }
+  });
 }
 
 }  // namespace

@@ -12,8 +12,13 @@ bool peek_attribute(const Parser& p, bool inner) {
   return p.peek_group(Delimiter::Bracket, 1);
 }
 
-// What stands between the brackets.
+// What stands between the brackets: a `meta` fragment (`#[$m]`) as it came,
+// or a path and its arguments.
 bool parse_meta(Parser& p, TokenStream& out) {
+  if (peek_whole_fragment(p) && p.peek_tree(1) == nullptr) {
+    p.copy_next_tree(out);
+    return true;
+  }
   if (!parse_simple_path(p, out)) return false;
   const Token* next = p.peek();
   if (next == nullptr) return true;
@@ -43,6 +48,15 @@ bool is_visibility_scope(const Parser& inside) {
   return scope_word && inside.peek(1) == nullptr;
 }
 
+// A `vis` fragment: an invisible group holding a visibility, or nothing.
+bool peek_visibility_fragment(const Parser& p) {
+  if (!p.tree_is_invisible_group()) return false;
+  const Parser inside = p.inside_group(Parser::View::Tree);
+  if (inside.at_end()) return true;
+  const size_t length = inside.peek_group(Delimiter::Parenthesis, 1) ? 2 : 1;
+  return inside.peek_ident("pub") && inside.peek(length) == nullptr;
+}
+
 }  // namespace
 
 bool parse_outer_attributes(Parser& p, std::vector<ast::Attribute>& attrs) {
@@ -62,6 +76,10 @@ bool parse_outer_attributes(Parser& p, TokenStream& out) {
 }
 
 bool parse_visibility(Parser& p, TokenStream& out) {
+  if (peek_visibility_fragment(p)) {
+    p.copy_next_tree(out);
+    return true;
+  }
   if (!p.eat_ident("pub", out)) return true;
   if (!p.peek_group(Delimiter::Parenthesis) || !is_visibility_scope(p.inside_group())) return true;
   return p.rebuild_group(out, [&] {

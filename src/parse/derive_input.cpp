@@ -1,5 +1,6 @@
 // A struct, enum or union as a derive sees it.
 #include "parse/attributes.h"
+#include "parse/expressions.h"
 #include "parse/generics.h"
 #include "parse/names.h"
 #include "parse/parser.h"
@@ -56,7 +57,7 @@ bool peek_fields(const Parser& p) {
 
 // `= expression`, kept as written up to the `,` that ends the variant.
 bool parse_discriminant(Parser& p, TokenStream& out) {
-  return !p.eat_punct('=', out) || p.copy_expression(',', out);
+  return !p.eat_punct('=', out) || parse::copy_expression(p, ',', out);
 }
 
 bool parse_variant(Parser& p, ast::Variant& variant) {

@@ -1,7 +1,7 @@
 // Invisible groups, in which the compiler wraps declarative-macro fragments
-// such as `$t:ty`, are transparent to the parser: a type fragment is kept as
-// its group, token runs kept unparsed copy them as they stand, and anywhere
-// else the parser sees through them.
+// such as `$t:ty`, are accepted wherever rustc takes the fragment: a fragment
+// the grammar takes whole is kept as its group, token runs kept unparsed copy
+// them as they stand, and inside larger parts the parser sees through them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,28 +27,76 @@ TEST(InvisibleGroups, ATypeFragmentIsKeptAsItsGroup) {
   EXPECT_TRUE(same_tokens_up_to_rebuilt_groups(out, source.tokens));
 }
 
-TEST(InvisibleGroups, AreSeenThroughInStructuralPositions) {
-  struct Case {
-    const char* input;
-    const char* output;
-  } cases[] = {
-      {"$(pub(crate)) struct S;", "pub ( crate ) struct S ;"},
+template <typename Item>
+std::string reemitted(const Result<Item>& parsed) {
+  if (!parsed.ok()) return "refused: " + parsed.error().messages()[0].text;
+  TokenStream out;
+  ast::emit(parsed.value(), out);
+  return text_of(out);
+}
+
+struct Case {
+  const char* input;
+  const char* output;
+};
+
+// Wherever rustc takes a fragment in an item, it comes back as its group.
+TEST(InvisibleGroups, FragmentsAreKeptWhereTheGrammarTakesThem) {
+  const Case derive_cases[] = {
+      {"$() struct S;", "« » struct S ;"},
+      {"$(pub(crate)) struct S { $(pub) a: u8 }", "« pub ( crate ) » struct S { « pub » a : u8 }"},
+      {"#[$(doc = \"x\")] struct S;", "# [ « doc = \"x\" » ] struct S ;"},
+      {"#[doc = $(\"x\")] struct S;", "# [ doc = « \"x\" » ] struct S ;"},
+      {"struct S<T: $(Clone) + $(a::B)> where $(T): $(Copy) { a: T }",
+       "struct S < T : « Clone » + « a : : B » > where « T » : « Copy » { a : T }"},
+      {"struct S { a: Pick<$(u8), $(1 + 2), $({ 3 }), $(-4)>, b: [u8; $(N)], c: &$(dyn A + B) }",
+       "struct S { a : Pick < « u8 » , « 1 + 2 » , « { 3 } » , « - 4 » > , b : [ u8 ; « N » ] , "
+       "c : & « dyn A + B » }"},
+      {"struct S<const N: usize = $(3)>;", "struct S < const N : usize = « 3 » > ;"},
+      {"enum E { A = $(1 + 2) * 3, B = $(7) }", "enum E { A = « 1 + 2 » * 3 , B = « 7 » }"},
+  };
+  for (const Case& c : derive_cases) {
+    const Source source = lex_with_invisible_groups(c.input);
+    EXPECT_EQ(reemitted(parse_derive_input(source.tokens)), c.output) << c.input;
+  }
+  const Case impl_cases[] = {
+      {"impl $(Display) for $(S) {}", "impl « Display » for « S » { }"},
+      {"impl $(a::Tr<u8>) for $(Vec<u8>) {}", "impl « a : : Tr < u8 > » for « Vec < u8 > » { }"},
+      {"impl !$(Send) for S {}", "impl ! « Send » for S { }"},
+      {"impl<T: $(Tr)> $(Tr) for T where $(T): $(Tr) {}",
+       "impl < T : « Tr » > « Tr » for T where « T » : « Tr » { }"},
+      {"impl S { $(pub) fn f($((a, b)): $((u8, u8))) $({ a }) }",
+       "impl S { « pub » fn f ( « ( a , b ) » : « ( u8 , u8 ) » ) « { a } » }"},
+      {"impl S { const C: $(u8) = $(1) as u8; }", "impl S { const C : « u8 » = « 1 » as u8 ; }"},
+      {"impl S { unsafe extern $(\"C\") fn f(g: extern $(\"C\") fn()) {} }",
+       "impl S { unsafe extern « \"C\" » fn f ( g : extern « \"C\" » fn ( ) ) { } }"},
+  };
+  for (const Case& c : impl_cases) {
+    const Source source = lex_with_invisible_groups(c.input);
+    EXPECT_EQ(reemitted(parse_item_impl(source.tokens)), c.output) << c.input;
+  }
+}
+
+// Where a fragment is only part of what the grammar wants (a path that goes
+// on after it, a name), the parser sees through it.
+TEST(InvisibleGroups, AreSeenThroughInsideLargerParts) {
+  const Case cases[] = {
       {"$(#[a]) $(#[b]) struct S { $(a): u8 }", "# [ a ] # [ b ] struct S { a : u8 }"},
       {"struct S { a: $(a::B)<u8>, b: $(Vec)::<u8> }",
        "struct S { a : a : : B < u8 > , b : Vec : : < u8 > }"},
-      {"struct S<$(T): $(Clone)> where $(T): Copy { a: T }",
-       "struct S < T : Clone > where « T » : Copy { a : T }"},
-      // A discriminant is kept as written, its group with it.
-      {"enum E { A = $(1 + 2), B }", "enum E { A = « 1 + 2 » , B }"},
+      {"struct S<$(T): Clone>;", "struct S < T : Clone > ;"},
+      // Names and lifetimes, should they ever come wrapped.
+      {"struct $(S)<$('a)> { $(a): &$('a) u8 }", "struct S < ' a > { a : & ' a u8 }"},
+      {"enum E { $(A) = 1, $(B)($(u8)) }", "enum E { A = 1 , B ( « u8 » ) }"},
   };
   for (const Case& c : cases) {
     const Source source = lex_with_invisible_groups(c.input);
-    Result<ast::DeriveInput> parsed = parse_derive_input(source.tokens);
-    ASSERT_TRUE(parsed.ok()) << c.input << ": " << parsed.error().messages()[0].text;
-    TokenStream out;
-    ast::emit(parsed.value(), out);
-    EXPECT_EQ(text_of(out), c.output) << c.input;
+    EXPECT_EQ(reemitted(parse_derive_input(source.tokens)), c.output) << c.input;
   }
+  const Source block =
+      lex_with_invisible_groups("impl<$('a)> $(S)<$('a)> { fn $(f)(&$('a) self, $(x): u8) {} }");
+  EXPECT_EQ(reemitted(parse_item_impl(block.tokens)),
+            "impl < ' a > S < ' a > { fn f ( & ' a self , « x » : u8 ) { } }");
 }
 
 TEST(InvisibleGroups, InAnImplBlock) {
@@ -65,7 +113,7 @@ TEST(InvisibleGroups, InAnImplBlock) {
   EXPECT_EQ(text_of_node(*f.inputs[1].ty), "« u8 »");
   EXPECT_EQ(text_of(f.output), "- > « u8 »");
   EXPECT_EQ(text_of(block.items[0].fn.body), "{ « 1 » }");
-  EXPECT_EQ(text_of(block.items[1].fn.vis), "pub");
+  EXPECT_EQ(text_of(block.items[1].fn.vis), "« pub »");
   EXPECT_TRUE(block.items[1].fn.sig.inputs[0].is_receiver);
 }
 

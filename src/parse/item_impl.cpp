@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "parse/attributes.h"
+#include "parse/expressions.h"
 #include "parse/generics.h"
 #include "parse/names.h"
 #include "parse/parser.h"
@@ -41,7 +42,7 @@ bool parse_const_item(Parser& p, TokenStream& out) {
   if (!p.peek_single_colon()) return p.fail_expected("`:`");
   p.copy(out);
   if (!parse::parse_type(p, out)) return false;
-  if (p.eat_punct('=', out) && !p.copy_expression(';', out)) return false;
+  if (p.eat_punct('=', out) && !parse::copy_expression(p, ';', out)) return false;
   return parse_semi(p, out);
 }
 
@@ -87,7 +88,7 @@ bool parse_macro_item(Parser& p, TokenStream& out) {
 // Anything else, kept as written up to its `;` or its brace group. An
 // invisible group that begins it is a macro fragment holding the whole item.
 void copy_verbatim_item(Parser& p, TokenStream& out) {
-  if (p.peek_tree()->is_group_open(Delimiter::None)) return p.copy_next_tree(out);
+  if (p.tree_is_invisible_group()) return p.copy_next_tree(out);
   const auto ends_item = [&] {
     return p.tree_is_punct(';') || p.peek_tree()->is_group_open(Delimiter::Brace);
   };
@@ -117,6 +118,10 @@ bool parse_fn_item(Parser& p, ItemPrefix& prefix, ast::ImplItemFn& fn) {
   fn.vis = std::move(prefix.vis);
   fn.defaultness = std::move(prefix.defaultness);
   if (!parse::parse_signature(p, fn.sig)) return false;
+  if (p.tree_is_invisible_group()) {
+    p.copy_next_tree(fn.body);  // a `block` fragment
+    return true;
+  }
   if (p.peek_group(Delimiter::Brace)) {
     p.copy_group_unparsed(fn.body);
     return true;

@@ -1,12 +1,17 @@
 // Input nested far deeper than anyone writes: what the parser takes apart is
 // refused with an error once it nests past its limit, and what it keeps
-// unparsed is copied; neither overflows the stack.
+// unparsed is copied; neither overflows the stack a macro has in the
+// compiler. Types as deep as generated code makes them are parsed.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "parse/ast.h"
+#include "parse/parse_state.h"
 #include "parse/parser.h"
+#include "testing/compiler_stack.h"
 #include "testing/token_support.h"
 
 namespace velmora::testing {
@@ -22,8 +27,13 @@ std::string repeated(std::string_view piece, size_t count) {
   return out;
 }
 
+std::string nested_n(std::string_view open, std::string_view inside, std::string_view close,
+                     size_t count) {
+  return repeated(open, count) + std::string(inside) + repeated(close, count);
+}
+
 std::string nested(std::string_view open, std::string_view inside, std::string_view close) {
-  return repeated(open, kDeep) + std::string(inside) + repeated(close, kDeep);
+  return nested_n(open, inside, close, kDeep);
 }
 
 std::string refusal(const TokenStream& tokens) {
@@ -31,31 +41,62 @@ std::string refusal(const TokenStream& tokens) {
   return parsed.ok() ? "parsed" : parsed.error().messages()[0].text;
 }
 
+// What the parser makes of each input, on the stack a macro has in the
+// compiler; `$( ... )` stands for an invisible group.
+void expect_outcome(const std::vector<std::string>& inputs, std::string_view outcome) {
+  on_compiler_stack([&] {
+    for (const std::string& input : inputs) {
+      EXPECT_EQ(refusal(lex_with_invisible_groups(input).tokens), outcome) << input.substr(0, 40);
+    }
+  });
+}
+
 TEST(DeepNesting, TypesAndBoundsAreRefused) {
-  const std::string inputs[] = {
-      "struct S { a: " + nested("(", "u8", ")") + " }",
-      "struct S { a: " + nested("[", "u8", "]") + " }",
-      "struct S { a: " + nested("Vec<", "u8", ">") + " }",
-      "struct S { a: " + repeated("&", kDeep) + "u8 }",
-      "struct S { a: " + repeated("*const ", kDeep) + "u8 }",
-      "struct S { a: " + nested("fn() -> ", "u8", "") + " }",
-      "struct S<T: " + nested("(", "Tr", ")") + ">;",
-      "struct S<T: " + nested("Tr<Item: ", "Tr", ">") + ">;",
+  expect_outcome(
+      {
+          "struct S { a: " + nested("(", "u8", ")") + " }",
+          "struct S { a: " + nested("[", "u8", "]") + " }",
+          "struct S { a: " + nested("Vec<", "u8", ">") + " }",
+          "struct S { a: " + nested("Box<dyn Tr<", "u8", ">>") + " }",
+          "struct S { a: " + repeated("&", kDeep) + "u8 }",
+          "struct S { a: " + repeated("*const ", kDeep) + "u8 }",
+          "struct S { a: " + nested("fn() -> ", "u8", "") + " }",
+          "struct S { a: " + nested("<", "T", " as A>::B") + " }",
+          "struct S<T: " + nested("(", "Tr", ")") + ">;",
+          "struct S<T: " + nested("Tr<Item: ", "Tr", ">") + ">;",
+          "struct S { a: " + nested("$(", "u8", ")") + " }",
+          "struct S { a: " + nested("&$(", "u8", ")") + " }",
+          "struct S<T: " + nested("$(", "Tr", ")") + ">(T);",
+      },
+      "nesting too deep");
+}
+
+// Each level of a type is one level of nesting; the limit takes in the type
+// itself, so `kMaxNesting - 1` wrappers around `u8` are the deepest type.
+TEST(DeepNesting, TheLimitIsExact) {
+  const auto wrapped = [](size_t count) {
+    return "struct S { a: " + nested_n("Vec<", "u8", ">", count) + " }";
   };
-  for (const std::string& input : inputs) {
-    EXPECT_EQ(refusal(lex_text(input).tokens), "nesting too deep") << input.substr(0, 40);
-  }
+  expect_outcome({wrapped(parse::kMaxNesting - 1)}, "parsed");
+  expect_outcome({wrapped(parse::kMaxNesting)}, "nesting too deep");
 }
 
-TEST(DeepNesting, InvisibleTypeGroupsAreRefused) {
-  const Source source =
-      lex_with_invisible_groups("struct S { a: " + nested("$(", "u8", ")") + " }");
-  EXPECT_EQ(refusal(source.tokens), "nesting too deep");
-}
-
-TEST(DeepNesting, TheLimitIsFarAboveWhatCodeNeeds) {
-  const std::string depth_100 = repeated("Vec<", 100) + "u8" + repeated(">", 100);
-  EXPECT_EQ(refusal(lex_text("struct S { a: " + depth_100 + " }").tokens), "parsed");
+// A thousand levels written out, and types that a recursive `macro_rules!`
+// builds in 500 steps through `$t:ty` (two levels a step behind a reference
+// or in an array, none inside generic arguments, whose fragments are kept as
+// they came).
+TEST(DeepNesting, TypesAsDeepAsGeneratedCodeMakesThemAreParsed) {
+  expect_outcome(
+      {
+          "struct S { a: " + nested_n("Vec<", "u8", ">", 1000) + " }",
+          "struct S { a: " + nested_n("(", "u8", ",)", 1000) + " }",
+          "struct S { a: " + repeated("&", 1000) + "u8 }",
+          "struct S<T: " + nested_n("Tr<Item: ", "Tr", ">", 1000) + ">(T);",
+          "struct S { a: " + nested_n("&$(", "u8", ")", 500) + " }",
+          "struct S { a: " + nested_n("[$(", "u8", "); 2]", 500) + " }",
+          "struct S { a: " + nested_n("Wrap<$(", "u8", ")>", 100'000) + " }",
+      },
+      "parsed");
 }
 
 TEST(DeepNesting, TokenRunsKeptUnparsedAreCopied) {

@@ -130,50 +130,6 @@ bool Parser::expect_lifetime(TokenStream& out) {
   return true;
 }
 
-namespace {
-
-// The last entry that `out` holds past `start`, if any.
-const Token* last_copied(const TokenStream& out, size_t start) {
-  return out.size() > start ? &out[out.size() - 1] : nullptr;
-}
-
-// A `<` in an expression opens generic arguments where it starts the
-// expression (`<T as Tr>::C`) or follows `::` (`f::<A, B>()`); anywhere else
-// it compares.
-bool opens_generic_args(const TokenStream& out, size_t start) {
-  const Token* last = last_copied(out, start);
-  return last == nullptr ||
-         (last->is_punct(':') && out.size() - start >= 2 && out[out.size() - 2].is_punct(':') &&
-          out[out.size() - 2].spacing == Spacing::Joint);
-}
-
-// The `>` of an `->` inside generic arguments (`f::<fn() -> u8>`) closes
-// nothing.
-bool closes_generic_args(const TokenStream& out, size_t start) {
-  const Token* last = last_copied(out, start);
-  return !(last != nullptr && last->is_punct('-') && last->spacing == Spacing::Joint);
-}
-
-}  // namespace
-
-bool Parser::copy_expression(char terminator, TokenStream& out) {
-  if (peek_tree() == nullptr || tree_is_punct(terminator)) return fail_expected("an expression");
-  // A terminator inside generic arguments belongs to them: the comma of
-  // `A = f::<u8, u16>()` does not end the variant.
-  const size_t start = out.size();
-  size_t generic_depth = 0;
-  for (const Token* tree = peek_tree(); tree != nullptr; tree = peek_tree()) {
-    if (generic_depth == 0 && tree->is_punct(terminator)) break;
-    if (tree->is_punct('<') && (generic_depth > 0 || opens_generic_args(out, start))) {
-      ++generic_depth;
-    } else if (tree->is_punct('>') && generic_depth > 0 && closes_generic_args(out, start)) {
-      --generic_depth;
-    }
-    copy_next_tree(out);
-  }
-  return true;
-}
-
 void Parser::copy_next_tree(TokenStream& out) {
   cursor_.copy_tree(out);
   cursor_.advance_tree();
@@ -189,6 +145,11 @@ const Token* Parser::peek_tree(size_t n) const {
 bool Parser::tree_is_punct(char c, size_t n) const {
   const Token* token = peek_tree(n);
   return token != nullptr && token->is_punct(c);
+}
+
+bool Parser::tree_is_invisible_group(size_t n) const {
+  const Token* token = peek_tree(n);
+  return token != nullptr && token->is_group_open(Delimiter::None);
 }
 
 bool Parser::tree_is_path_sep() const {
@@ -214,9 +175,9 @@ void Parser::copy_tree(TokenStream& out) {
   cursor_.advance();
 }
 
-Parser Parser::inside_group() const {
+Parser Parser::inside_group(View view) const {
   Parser inner(*this);
-  inner.cursor_ = cursor_.group_contents();
+  inner.cursor_ = view == View::Tree ? cursor_.tree_group_contents() : cursor_.group_contents();
   return inner;
 }
 

@@ -21,8 +21,13 @@
 namespace velmora::parse {
 
 // Types, bounds and paths nest; beyond this depth the parser gives up with an
-// error instead of recursing further.
-inline constexpr int kMaxNesting = 128;
+// error instead of recursing further. A macro runs on the compiler's own
+// thread, whose 8 MiB stack has about 7.4 MiB left when the macro is called;
+// built as the macro crate builds it (-O2, g++ or clang), a level takes at
+// most 464 bytes, so the deepest type costs under 2 MiB. Code written by hand
+// or by a recursive `macro_rules!` (two levels per `$t:ty` step) stays far
+// below the limit.
+inline constexpr int kMaxNesting = 4096;
 
 class Parser {
  public:
@@ -61,12 +66,10 @@ class Parser {
     while (cursor_.peek_tree() != nullptr && !stop())
       copy_next_tree(out);
   }
-  // An expression, kept as written up to the `terminator` that ends it (not
-  // included) or the end of the scope; an empty one is an error.
-  [[nodiscard]] bool copy_expression(char terminator, TokenStream& out);
   void copy_next_tree(TokenStream& out);
   const Token* peek_tree(size_t n = 0) const;
   bool tree_is_punct(char c, size_t n = 0) const;
+  bool tree_is_invisible_group(size_t n = 0) const;  // as macro fragments come
   bool tree_is_path_sep() const;
 
   // Parses the contents of the group that `peek` (or, in the tree view,
@@ -111,9 +114,9 @@ class Parser {
   }
   bool fail_expected_comma_or_close();
 
-  // A parser over the contents of the group that `peek` returns, for looking
-  // into it before deciding how to parse it.
-  Parser inside_group() const;
+  // A parser over the contents of the group that `peek` (or `peek_tree`)
+  // returns, for looking into it before deciding how to parse it.
+  Parser inside_group(View view = View::Structural) const;
 
   // Copies the group that `peek` returns: rebuilt, its contents as they stand.
   void copy_group_unparsed(TokenStream& out);

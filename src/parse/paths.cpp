@@ -30,16 +30,6 @@ bool parse_segment_args(Parser& p, TokenStream& out) {
   return true;
 }
 
-// `<T>` or `<T as Trait>`, which must go on with `::`.
-bool parse_qualified_self(Parser& p, TokenStream& out) {
-  p.copy(out);  // `<`
-  if (!parse_type(p, out)) return false;
-  if (p.eat_ident("as", out) && !parse_path(p, out)) return false;
-  if (!p.expect_punct('>', out)) return false;
-  if (!p.peek_path_sep()) return p.fail_expected("`::` after the qualified path");
-  return true;
-}
-
 bool parse_generic_arg(Parser& p, TokenStream& out) {
   if (p.peek_lifetime()) {
     p.copy(out, 2);
@@ -63,9 +53,31 @@ bool parse_generic_arg(Parser& p, TokenStream& out) {
   return true;
 }
 
+// A fragment that is the whole argument; see `peek_const_arg`.
+bool peek_fragment_arg(const Parser& p) {
+  if (!p.tree_is_invisible_group()) return false;
+  const Token* after = p.peek_tree(1);
+  return after == nullptr || after->is_punct(',') || after->is_punct('>');
+}
+
 }  // namespace
 
+bool parse_qualified_self(Parser& p, TokenStream& out) {
+  p.copy(out);  // `<`
+  if (!parse_type(p, out)) return false;
+  if (p.eat_ident("as", out) && !parse_path(p, out)) return false;
+  if (!p.expect_punct('>', out)) return false;
+  if (!p.peek_path_sep()) return p.fail_expected("`::` after the qualified path");
+  return true;
+}
+
 bool parse_path(Parser& p, TokenStream& out, TypeShape* shape) {
+  if (peek_whole_fragment(p)) {  // a `path` fragment as a trait or a bound
+    return p.nested([&] {
+      return p.rebuild_group(
+          out, [&] { return parse_path(p, out, shape); }, Parser::View::Tree);
+    });
+  }
   bool plain = true;
   if (p.peek_punct('<')) {
     if (!parse_qualified_self(p, out)) return false;
@@ -108,6 +120,7 @@ bool parse_generic_args(Parser& p, TokenStream& out) {
 }
 
 bool peek_const_arg(const Parser& p) {
+  if (peek_fragment_arg(p)) return true;
   const Token* token = p.peek();
   if (token == nullptr) return false;
   return token->is_literal() || token->is_group_open(Delimiter::Brace) || token->is_ident("true") ||
@@ -116,6 +129,7 @@ bool peek_const_arg(const Parser& p) {
 }
 
 void copy_const_arg(Parser& p, TokenStream& out) {
+  if (peek_fragment_arg(p)) return p.copy_next_tree(out);
   if (p.peek_punct('-')) p.copy(out);
   p.copy_tree(out);
 }

@@ -124,7 +124,9 @@ bool peek_fn(const Parser& p) {
 }
 
 bool parse_signature(Parser& p, ast::Signature& sig) {
-  p.copy(sig.qualifiers, qualifiers_length(p));
+  for (size_t n = qualifiers_length(p); n > 0 && !p.peek_ident("extern"); --n)
+    p.copy(sig.qualifiers);
+  if (p.peek_ident("extern")) copy_extern_abi(p, sig.qualifiers);
   if (!p.peek_ident("fn")) return p.fail_expected("`fn`");
   sig.fn_token = p.take();
   return parse_name(p, sig.ident) && parse_generic_params(p, sig.generics) &&

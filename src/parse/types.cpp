@@ -55,7 +55,7 @@ bool begins_bare_fn(const Parser& p) {
 // `unsafe extern "C" fn(A, B) -> R`, after any `for<...>`.
 bool parse_bare_fn(Parser& p, TokenStream& out) {
   p.eat_ident("unsafe", out);
-  if (p.eat_ident("extern", out) && p.peek() != nullptr && p.peek()->is_literal()) p.copy(out);
+  if (p.peek_ident("extern")) copy_extern_abi(p, out);
   if (!p.expect_ident("fn", out)) return false;
   if (!p.peek_group(Delimiter::Parenthesis)) return p.fail_expected("`(`");
   const bool params = p.rebuild_group(
@@ -97,27 +97,15 @@ bool parse_path_type(Parser& p, TokenStream& out, Plus plus, TypeShape& shape) {
   return parse_trailing_bounds(p, out, plus, shape);
 }
 
-// A macro fragment such as `$t:ty` reaches the parser as an invisible group
-// holding one type; it is kept as that group. When a path goes on after the
-// group (`$p::X`, `$p<T>`), the group is only part of a type and is seen
-// through instead.
-bool is_invisible_type_group(const Parser& p) {
-  const Token* tree = p.peek_tree();
-  if (tree == nullptr || !tree->is_group_open(Delimiter::None)) return false;
-  const Token* after = p.peek_tree(1);
-  if (after == nullptr) return true;
-  const bool path_sep =
-      after->is_punct(':') && after->spacing == Spacing::Joint && p.tree_is_punct(':', 2);
-  return !path_sep && !after->is_punct('<');
-}
-
-bool parse_invisible_type_group(Parser& p, TokenStream& out) {
+// A `ty` or `path` fragment is kept as its group, and has the shape of the
+// type it holds: `impl $tr for $ty` takes a trait from either.
+bool parse_type_fragment(Parser& p, TokenStream& out, TypeShape& shape) {
   return p.rebuild_group(
-      out, [&] { return parse_type(p, out); }, Parser::View::Tree);
+      out, [&] { return parse_type(p, out, Plus::Allowed, &shape); }, Parser::View::Tree);
 }
 
 bool parse_type_inner(Parser& p, TokenStream& out, Plus plus, TypeShape& shape) {
-  if (is_invisible_type_group(p)) return parse_invisible_type_group(p, out);
+  if (peek_whole_fragment(p)) return parse_type_fragment(p, out, shape);
   const Token* token = p.peek();
   if (token == nullptr) return p.fail_expected("a type");
   if (token->is_group_open(Delimiter::Parenthesis)) return parse_type_list(p, out);
@@ -145,6 +133,22 @@ bool parse_type_inner(Parser& p, TokenStream& out, Plus plus, TypeShape& shape) 
 }
 
 }  // namespace
+
+bool peek_whole_fragment(const Parser& p) {
+  if (!p.tree_is_invisible_group()) return false;
+  const Token* after = p.peek_tree(1);
+  if (after == nullptr) return true;
+  const bool path_sep =
+      after->is_punct(':') && after->spacing == Spacing::Joint && p.tree_is_punct(':', 2);
+  return !path_sep && !after->is_punct('<');
+}
+
+void copy_extern_abi(Parser& p, TokenStream& out) {
+  p.copy(out);  // `extern`
+  if (p.peek() == nullptr || !p.peek()->is_literal()) return;
+  if (p.tree_is_invisible_group()) return p.copy_next_tree(out);
+  p.copy(out);
+}
 
 bool parse_return_type(Parser& p, TokenStream& out, Plus plus) {
   if (!p.peek_arrow()) return true;

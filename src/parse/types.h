@@ -27,10 +27,18 @@ enum class TypeShape { Other, Path, SingleSegmentPath };
 // A parenthesized list of types, as in `()`, `(T)`, tuples and `Fn(A, B)`.
 [[nodiscard]] bool parse_type_list(Parser& p, TokenStream& out);
 
+// Whether a macro fragment (an invisible group, as `$t:ty` or `$p:path`
+// arrive) stands next as a whole: no path goes on after it (`$p::X`,
+// `$p<T>`), so it is kept as its group rather than seen through.
+bool peek_whole_fragment(const Parser& p);
+
 // A path in a type or a bound: `<T as Tr>::X`, `::a::b`, segments with
 // generic arguments (`Vec<u8>`, `Vec::<u8>`) or parenthesized ones
 // (`Fn(A) -> B`).
 [[nodiscard]] bool parse_path(Parser& p, TokenStream& out, TypeShape* shape = nullptr);
+
+// `<T>` or `<T as Trait>`, which must go on with `::`.
+[[nodiscard]] bool parse_qualified_self(Parser& p, TokenStream& out);
 
 // A path of identifiers only (`a::b`, `::a`), as in attributes, `pub(in
 // path)` and macro invocations.
@@ -40,8 +48,10 @@ enum class TypeShape { Other, Path, SingleSegmentPath };
 // `Item: Bound`.
 [[nodiscard]] bool parse_generic_args(Parser& p, TokenStream& out);
 
-// A const argument that is not a path: a literal, a negated literal, a block
-// or `true`/`false`.
+// A const argument that is not a path: a literal, a negated literal, a block,
+// `true`/`false`, or a macro fragment that is the whole argument (a `ty`,
+// `path`, `expr`, `literal` or `block` fragment before `,` or `>`), which is
+// kept as it came whichever of these it holds.
 bool peek_const_arg(const Parser& p);
 void copy_const_arg(Parser& p, TokenStream& out);
 
@@ -49,6 +59,10 @@ void copy_const_arg(Parser& p, TokenStream& out);
 // bound only. At least one bound must be there.
 [[nodiscard]] bool parse_bounds(Parser& p, TokenStream& out, Plus plus = Plus::Allowed);
 bool can_begin_bound(const Parser& p);
+
+// `extern` and the ABI string after it, if written; a `literal` fragment
+// holding the string is kept as its group.
+void copy_extern_abi(Parser& p, TokenStream& out);
 
 // `for<'a, 'b>`.
 [[nodiscard]] bool parse_bound_lifetimes(Parser& p, TokenStream& out);

@@ -20,6 +20,9 @@
 // The identifier tests name items with letters of scripts that this lint calls
 // uncommon, and the lint can only be allowed for the whole crate.
 #![cfg_attr(test, allow(uncommon_codepoints))]
+// The tests hold types a thousand levels deep, and a macro that recurses
+// five hundred times.
+#![cfg_attr(test, recursion_limit = "2048")]
 
 pub mod builtin_contracts;
 mod compare;

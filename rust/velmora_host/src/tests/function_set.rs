@@ -72,7 +72,7 @@ fn symbol(host: &Host, name: &str) -> Symbol {
     host.symbol_new(name).unwrap()
 }
 
-fn call(
+pub(super) fn call(
     contract: &dyn BuiltinContract,
     host: &Host,
     name: &str,

@@ -2,6 +2,7 @@
 //! area; add a `mod` line here for a new one.
 
 mod enum_types;
+mod fragments;
 mod function_set;
 mod host_objects;
 mod identifiers;
