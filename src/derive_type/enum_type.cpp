@@ -26,10 +26,10 @@ struct ArmLists {
   std::vector<TokenStream> compare;
 };
 
-// What the arms of one variant are made of: its name as a token and as the
-// symbol expression of its case name, its position, and for a variant
-// without fields its own empty delimiters (`()` of `C()`, `{}` of `C {}`,
-// nothing for `C`), so that patterns and constructors fit the variant.
+// What the arms of one variant are made of: the enum's name, the variant's
+// name as a token and as the symbol of its case name, its position, and for
+// a variant without fields its own empty delimiters (`()` of `C()`, `{}` of
+// `C {}`, nothing for `C`), so that patterns and constructors fit it.
 struct VariantParts {
   const Token& type;
   const Token& name;

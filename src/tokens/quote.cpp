@@ -170,7 +170,8 @@ class Compiler {
     for (size_t s = 0; s < names.size(); ++s) {
       if (names[s] == name.text) return static_cast<uint32_t>(s);
     }
-    if (names.size() == kMaxSlots) template_bug("more than 16 slots");
+    if (names.size() == kMaxSlots)
+      template_bug("more than " + std::to_string(kMaxSlots) + " slots");
     names.push_back(name.text);
     return static_cast<uint32_t>(names.size() - 1);
   }

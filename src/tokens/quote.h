@@ -23,10 +23,9 @@
 // throws std::logic_error, which tests catch on the first run. So does an
 // expansion whose bindings do not fit the template: a name that is not one of
 // its slots, a slot left unbound, a name bound twice, a list outside a
-// repetition or a repetition given no list at all. The bindings are checked
-// before anything is appended, on every expansion, so the first test that
-// reaches a call finds its mistake; an entry point reports it as a failed
-// expansion.
+// repetition or a repetition given no list at all. The names are checked on
+// every expansion before anything is appended, so the first test that reaches
+// a call finds its mistake; an entry point reports it as a failed expansion.
 #pragma once
 
 #include <cstddef>
