@@ -22,11 +22,7 @@ struct ConvertedParams {
 // The type that stands in for a receiver found after the first parameter, so
 // that the rest of the block is still generated and checked.
 const TokenStream& unit_type() {
-  static const TokenStream kUnit = [] {
-    TokenStream out;
-    Template("()").expand(out, {});
-    return out;
-  }();
+  static const TokenStream kUnit = fixed_tokens("()");
   return kUnit;
 }
 

@@ -3,7 +3,6 @@
 // case name and one arm to each of the four matches; a variant with more
 // fields has no such form and is reported instead.
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,29 +26,35 @@ struct ArmLists {
 };
 
 // What the arms of one variant are made of: the enum's name, the variant's
-// name as a token and as the symbol of its case name, its position, and for
-// a variant without fields its own empty delimiters (`()` of `C()`, `{}` of
+// name as a token and as its case-name literal, its position, and for a
+// variant without fields its own empty delimiters (`()` of `C()`, `{}` of
 // `C {}`, nothing for `C`), so that patterns and constructors fit it.
 struct VariantParts {
   const Token& type;
   const Token& name;
+  const TokenStream& case_name;
   size_t index;
-  const TokenStream& sym;
   const TokenStream& empty;
 };
 
 void add_no_field_arms(ArmLists& arms, const VariantParts& v) {
   static const Template kDecode("#Index => Ok(Self::#Variant #Empty)");
-  static const Template kEncode("#Type::#Variant #Empty => { Ok((#Sym?,).try_into_val(env)?) }");
-  static const Template kSymbol("#Type::#Variant #Empty => #Sym");
+  static const Template kEncode(
+      "#Type::#Variant #Empty => {"
+      "    Ok((crate::Symbol::try_from_val(env, &#CaseName)?,).try_into_val(env)?)"
+      "}");
+  static const Template kSymbol(
+      "#Type::#Variant #Empty => crate::Symbol::try_from_val(env, &#CaseName)");
   static const Template kCompare(
       "(#Type::#Variant #Empty, #Type::#Variant #Empty) => Ok(core::cmp::Ordering::Equal)");
   kDecode.expand(arms.decode.emplace_back(),
                  {{"Index", Unsuffixed{v.index}}, {"Variant", v.name}, {"Empty", v.empty}});
-  kEncode.expand(arms.encode.emplace_back(),
-                 {{"Type", v.type}, {"Variant", v.name}, {"Empty", v.empty}, {"Sym", v.sym}});
-  kSymbol.expand(arms.symbol.emplace_back(),
-                 {{"Type", v.type}, {"Variant", v.name}, {"Empty", v.empty}, {"Sym", v.sym}});
+  kEncode.expand(
+      arms.encode.emplace_back(),
+      {{"Type", v.type}, {"Variant", v.name}, {"Empty", v.empty}, {"CaseName", v.case_name}});
+  kSymbol.expand(
+      arms.symbol.emplace_back(),
+      {{"Type", v.type}, {"Variant", v.name}, {"Empty", v.empty}, {"CaseName", v.case_name}});
   kCompare.expand(arms.compare.emplace_back(),
                   {{"Type", v.type}, {"Variant", v.name}, {"Empty", v.empty}});
 }
@@ -58,42 +63,44 @@ void add_one_field_arms(ArmLists& arms, const VariantParts& v) {
   static const Template kDecode("#Index => Ok(Self::#Variant(vec.get(1)?))");
   static const Template kEncode(
       "#Type::#Variant(x) => {"
-      "    Ok((#Sym?, crate::Val::try_from_val(env, x)?).try_into_val(env)?)"
+      "    Ok(("
+      "        crate::Symbol::try_from_val(env, &#CaseName)?,"
+      "        crate::Val::try_from_val(env, x)?"
+      "    ).try_into_val(env)?)"
       "}");
-  static const Template kSymbol("#Type::#Variant(_) => #Sym");
+  static const Template kSymbol(
+      "#Type::#Variant(_) => crate::Symbol::try_from_val(env, &#CaseName)");
   static const Template kCompare("(#Type::#Variant(a), #Type::#Variant(b)) => self.compare(a, b)");
   kDecode.expand(arms.decode.emplace_back(), {{"Index", Unsuffixed{v.index}}, {"Variant", v.name}});
   kEncode.expand(arms.encode.emplace_back(),
-                 {{"Type", v.type}, {"Variant", v.name}, {"Sym", v.sym}});
+                 {{"Type", v.type}, {"Variant", v.name}, {"CaseName", v.case_name}});
   kSymbol.expand(arms.symbol.emplace_back(),
-                 {{"Type", v.type}, {"Variant", v.name}, {"Sym", v.sym}});
+                 {{"Type", v.type}, {"Variant", v.name}, {"CaseName", v.case_name}});
   kCompare.expand(arms.compare.emplace_back(), {{"Type", v.type}, {"Variant", v.name}});
 }
 
-TokenStream empty_delimiters(const ast::Fields& fields) {
-  static const Template kParens("()");
-  static const Template kBraces("{}");
-  TokenStream out;
-  if (fields.style == ast::FieldsStyle::Unnamed) kParens.expand(out, {});
-  if (fields.style == ast::FieldsStyle::Named) kBraces.expand(out, {});
-  return out;
-}
-
-TokenStream symbol_of(std::string_view case_name) {
-  static const Template kSym("crate::Symbol::try_from_val(env, &#CaseName)");
-  TokenStream out;
-  kSym.expand(out, {{"CaseName", StringLiteral{case_name}}});
-  return out;
+const TokenStream& empty_delimiters(const ast::Fields& fields) {
+  static const TokenStream kParens = fixed_tokens("()");
+  static const TokenStream kBraces = fixed_tokens("{}");
+  static const TokenStream kNothing;
+  switch (fields.style) {
+    case ast::FieldsStyle::Unnamed:
+      return kParens;
+    case ast::FieldsStyle::Named:
+      return kBraces;
+    case ast::FieldsStyle::Unit:
+      break;
+  }
+  return kNothing;
 }
 
 // Appends the case name and the four arms of an accepted variant (no field or
 // one field) at `position`.
 void add_variant(ArmLists& arms, const Token& type, const ast::Variant& variant, size_t position) {
-  const std::string case_name = variant.ident.display_text();
-  append_string_literal(arms.case_names.emplace_back(), case_name);
-  const TokenStream sym = symbol_of(case_name);
-  const TokenStream empty = empty_delimiters(variant.fields);
-  const VariantParts parts{type, variant.ident, position, sym, empty};
+  TokenStream& case_name = arms.case_names.emplace_back();
+  append_string_literal(case_name, variant.ident.display_text());
+  const VariantParts parts{type, variant.ident, case_name, position,
+                           empty_delimiters(variant.fields)};
   if (variant.fields.fields.empty()) {
     add_no_field_arms(arms, parts);
   } else {
@@ -175,11 +182,10 @@ QuoteCall enum_into_val(const Token& type, const TokenStream& deref, const ArmLi
 
 // A match without arms on a reference is not exhaustive even when the enum
 // has no variants; on the place behind it, it is.
-TokenStream scrutinee_deref(const std::vector<ast::Variant>& variants) {
-  static const Template kDeref("*");
-  TokenStream out;
-  if (variants.empty()) kDeref.expand(out, {});
-  return out;
+const TokenStream& scrutinee_deref(const std::vector<ast::Variant>& variants) {
+  static const TokenStream kDeref = fixed_tokens("*");
+  static const TokenStream kNothing;
+  return variants.empty() ? kDeref : kNothing;
 }
 
 }  // namespace
@@ -200,7 +206,7 @@ TokenStream derive_type_enum(const Token& ident, const std::vector<ast::Variant>
     render_errors(errors, out);
     return out;
   }
-  const TokenStream deref = scrutinee_deref(variants);
+  const TokenStream& deref = scrutinee_deref(variants);
   const QuoteCall items[] = {discriminant_sym(ident, deref, arms), enum_compare(ident, arms),
                              from_vec(ident, arms), enum_from_val(ident),
                              enum_into_val(ident, deref, arms)};

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "derive_type/derive_type.h"
+#include "tokens/literal.h"
 #include "tokens/quote.h"
 
 namespace velmora {
@@ -47,20 +48,20 @@ std::vector<FieldName> field_names(const ast::Fields& fields) {
   return names;
 }
 
-// The fields in the order in which they travel, and the three parallel lists
-// that the templates walk. The keys refer to the names' text, held here.
+// Three parallel lists, in the order in which the fields travel. The keys
+// are made once, since two items list them.
 struct FieldList {
-  std::vector<FieldName> names;
   std::vector<QuoteValue> members;
-  std::vector<QuoteValue> keys;
+  std::vector<TokenStream> keys;
   std::vector<QuoteValue> indices;
 };
 
 FieldList field_list(const ast::Fields& fields) {
-  FieldList list{field_names(fields), {}, {}, {}};
-  for (size_t i = 0; i < list.names.size(); ++i) {
-    list.members.push_back(list.names[i].member);
-    list.keys.push_back(StringLiteral{list.names[i].key});
+  FieldList list;
+  std::vector<FieldName> names = field_names(fields);
+  for (size_t i = 0; i < names.size(); ++i) {
+    list.members.push_back(names[i].member);
+    append_string_literal(list.keys.emplace_back(), names[i].key);
     list.indices.push_back(Unsuffixed{i});
   }
   return list;
@@ -99,7 +100,7 @@ QuoteCall from_map(const Token& type, const FieldList& fields) {
   )");
   return {kFromMap,
           {{"Type", type},
-           {"N", Unsuffixed{fields.names.size()}},
+           {"N", Unsuffixed{fields.members.size()}},
            {"Key", fields.keys},
            {"Member", fields.members},
            {"Index", fields.indices}}};
@@ -132,7 +133,7 @@ QuoteCall struct_into_val(const Token& type, const FieldList& fields) {
   )");
   return {kIntoVal,
           {{"Type", type},
-           {"N", Unsuffixed{fields.names.size()}},
+           {"N", Unsuffixed{fields.members.size()}},
            {"Key", fields.keys},
            {"Member", fields.members}}};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -296,21 +297,42 @@ struct Template::Program {
   std::vector<Op> ops;
   std::vector<uint32_t> repetition_slots;
   std::vector<std::string> slot_names;
+  // Per slot, the string literal that last named it at its own position.
+  // Literals never change, so an address seen before is the same name; the
+  // hint is shared by all threads and only ever compared.
+  mutable std::array<std::atomic<const char*>, kMaxSlots> last_match{};
 
+  // Each binding takes a slot of its own, so all are bound once there are as
+  // many bindings as slots.
   SlotValues bind(std::span<const Binding> bindings) const {
     SlotValues values{};
-    for (const Binding& binding : bindings) {
-      const QuoteValue*& value = values[slot_named(binding.name)];
-      if (value != nullptr) template_bug("`" + std::string(binding.name) + "` is bound twice");
-      value = &binding.value;
+    for (size_t b = 0; b < bindings.size(); ++b) {
+      const std::string_view name = bindings[b].name.text();
+      const QuoteValue*& value = values[slot_named(name, b)];
+      if (value != nullptr) template_bug("`" + std::string(name) + "` is bound twice");
+      value = &bindings[b].value;
     }
-    for (size_t s = 0; s < slot_names.size(); ++s) {
-      if (values[s] == nullptr) template_bug("`#" + slot_names[s] + "` is not bound");
+    if (bindings.size() != slot_names.size()) {
+      const auto unbound = std::find(values.begin(), values.end(), nullptr) - values.begin();
+      template_bug("`#" + slot_names[unbound] + "` is not bound");
     }
     return values;
   }
 
-  size_t slot_named(std::string_view name) const {
+  // Calls mostly bind in the order in which the slots first appear, so the
+  // binding's own position is tried first, and by the address of the literal
+  // that last matched it before its text.
+  size_t slot_named(std::string_view name, size_t position) const {
+    if (position < slot_names.size()) {
+      if (last_match[position].load(std::memory_order_relaxed) == name.data() &&
+          slot_names[position].size() == name.size()) {
+        return position;
+      }
+      if (slot_names[position] == name) {
+        last_match[position].store(name.data(), std::memory_order_relaxed);
+        return position;
+      }
+    }
     for (size_t s = 0; s < slot_names.size(); ++s) {
       if (slot_names[s] == name) return s;
     }
@@ -370,17 +392,21 @@ struct Template::Program {
         sink.close();
         break;
       case OpKind::Slot:
-        sink.value(value_at(*values[op.first], iteration));
+        interpolate(*values[op.first], iteration, sink);
         break;
       case OpKind::Repeat:
         break;  // never nested: the compiler refuses it
     }
   }
 
-  static QuoteValue value_at(const QuoteValue& value, size_t iteration) {
-    if (!value.is_list()) return value;
+  template <typename Sink>
+  static void interpolate(const QuoteValue& value, size_t iteration, Sink& sink) {
+    if (!value.is_list()) {
+      sink.value(value);
+      return;
+    }
     if (iteration == kNoIteration) template_bug("a list is interpolated outside a repetition");
-    return value.element(iteration);
+    sink.value(value.element(iteration));
   }
 };
 
@@ -388,11 +414,6 @@ QuoteValue::QuoteValue(const Token& token) : value_(&token) {
   if (token.is_group_open() || token.is_group_close()) {
     template_bug("a group's delimiter is bound as a token");
   }
-}
-
-bool QuoteValue::is_list() const {
-  return std::holds_alternative<std::span<const TokenStream>>(value_) ||
-         std::holds_alternative<std::span<const QuoteValue>>(value_);
 }
 
 size_t QuoteValue::list_size() const {
@@ -497,6 +518,12 @@ void expand_all(TokenStream& out, std::span<const QuoteCall> calls) {
   out.reserve(total);
   for (const QuoteCall& call : calls)
     call.quote.expand(out, call.bindings);
+}
+
+TokenStream fixed_tokens(std::string_view source) {
+  TokenStream out;
+  Template(source).expand(out, {});
+  return out;
 }
 
 }  // namespace velmora

@@ -83,7 +83,7 @@ class QuoteValue {
   QuoteValue(std::span<const QuoteValue> list) : value_(list) {}
   QuoteValue(const std::vector<QuoteValue>& list) : QuoteValue(std::span<const QuoteValue>(list)) {}
 
-  bool is_list() const;
+  bool is_list() const { return value_.index() >= kFirstList; }
   size_t list_size() const;
   // Element `i` of a list; an element that is a list itself is refused.
   QuoteValue element(size_t i) const;
@@ -104,14 +104,32 @@ class QuoteValue {
     emit(*static_cast<const Node*>(node), out);
   }
 
-  std::variant<const TokenStream*, const Token*, Unsuffixed, UsizeLiteral, StringLiteral, NodeRef,
-               std::span<const TokenStream>, std::span<const QuoteValue>>
-      value_;
+  // The lists come last, so that one comparison tells them apart.
+  using Value =
+      std::variant<const TokenStream*, const Token*, Unsuffixed, UsizeLiteral, StringLiteral,
+                   NodeRef, std::span<const TokenStream>, std::span<const QuoteValue>>;
+  static constexpr size_t kFirstList = std::variant_size_v<Value> - 2;
+
+  Value value_;
+};
+
+// The name of a slot as a call writes it: a string literal, never a string
+// made at run time, so that a template may recognise a name it has matched
+// before by its address.
+class SlotName {
+ public:
+  template <size_t N>
+  consteval SlotName(const char (&text)[N]) : text_(text, N - 1) {}
+
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
 };
 
 // A slot's name and its value, as a call writes them: `{"Type", ident}`.
 struct Binding {
-  std::string_view name;
+  SlotName name;
   QuoteValue value;
 };
 
@@ -149,5 +167,9 @@ struct QuoteCall {
 
 // Appends the expansions in order, after sizing `out` once for all of them.
 void expand_all(TokenStream& out, std::span<const QuoteCall> calls);
+
+// The tokens of a template without slots: a fixed piece that a generator
+// chooses rather than fills in (`()`, `*`), made once and bound as a fragment.
+TokenStream fixed_tokens(std::string_view source);
 
 }  // namespace velmora
