@@ -342,6 +342,20 @@ TEST(QuoteBinding, NamesAreCheckedOnEveryExpansion) {
   }
 }
 
+// A template remembers the names it has matched; that must not let a
+// different name of the same length through at the same position.
+TEST(QuoteBinding, ANameMatchedBeforeMasksNoOther) {
+  const Template quote("#Type::#Variant");
+  TokenStream a = ident("A");
+  TokenStream b = ident("B");
+  TokenStream out;
+  quote.expand(out, {{"Type", a}, {"Variant", b}});
+  EXPECT_THROW(quote.expanded_size({{"Tyqe", a}, {"Variant", b}}), std::logic_error);
+  EXPECT_THROW(quote.expanded_size({{"Type", a}, {"Varjant", b}}), std::logic_error);
+  quote.expand(out, {{"Type", b}, {"Variant", a}});
+  EXPECT_EQ(describe(out), "A :: B B :: A");
+}
+
 TEST(QuoteBinding, OrderOfTheBindingsDoesNotMatter) {
   const Template quote("#Type::#Variant");
   TokenStream a = ident("A", Span{1});
