@@ -109,6 +109,8 @@ class QuoteValue {
       std::variant<const TokenStream*, const Token*, Unsuffixed, UsizeLiteral, StringLiteral,
                    NodeRef, std::span<const TokenStream>, std::span<const QuoteValue>>;
   static constexpr size_t kFirstList = std::variant_size_v<Value> - 2;
+  static_assert(
+      std::is_same_v<std::variant_alternative_t<kFirstList, Value>, std::span<const TokenStream>>);
 
   Value value_;
 };
