@@ -343,6 +343,17 @@ struct Template::Program {
                  (slots.empty() ? " none" : slots));
   }
 
+  size_t size_of(const SlotValues& values) const {
+    SizeSink size;
+    run(values, size);
+    return size.size();
+  }
+
+  void emit(TokenStream& out, const SlotValues& values) const {
+    EmitSink emit(out);
+    run(values, emit);
+  }
+
   template <typename Sink>
   void run(const SlotValues& values, Sink& sink) const {
     size_t i = 0;
@@ -492,13 +503,8 @@ void Template::expand(TokenStream& out, std::span<const Binding> bindings) const
   // A fresh stream is sized exactly; one that already holds tokens, or room
   // its owner reserved, is left alone, since exact reserves on every append
   // would copy it again each time.
-  if (out.empty() && out.tokens().capacity() == 0) {
-    SizeSink size;
-    program_->run(values, size);
-    out.reserve(size.size());
-  }
-  EmitSink emit(out);
-  program_->run(values, emit);
+  if (out.empty() && out.tokens().capacity() == 0) out.reserve(program_->size_of(values));
+  program_->emit(out, values);
 }
 
 size_t Template::expanded_size(std::initializer_list<Binding> bindings) const {
@@ -506,18 +512,22 @@ size_t Template::expanded_size(std::initializer_list<Binding> bindings) const {
 }
 
 size_t Template::expanded_size(std::span<const Binding> bindings) const {
-  SizeSink size;
-  program_->run(program_->bind(bindings), size);
-  return size.size();
+  return program_->size_of(program_->bind(bindings));
 }
 
 void expand_all(TokenStream& out, std::span<const QuoteCall> calls) {
+  // Each call is bound once, for its size and for its expansion.
+  constexpr size_t kMaxCalls = 8;
+  if (calls.size() > kMaxCalls) template_bug("more than 8 calls to expand at once");
+  std::array<SlotValues, kMaxCalls> bound;
   size_t total = out.size();
-  for (const QuoteCall& call : calls)
-    total += call.quote.expanded_size(call.bindings);
+  for (size_t i = 0; i < calls.size(); ++i) {
+    bound[i] = calls[i].quote.program_->bind(calls[i].bindings);
+    total += calls[i].quote.program_->size_of(bound[i]);
+  }
   out.reserve(total);
-  for (const QuoteCall& call : calls)
-    call.quote.expand(out, call.bindings);
+  for (size_t i = 0; i < calls.size(); ++i)
+    calls[i].quote.program_->emit(out, bound[i]);
 }
 
 TokenStream fixed_tokens(std::string_view source) {

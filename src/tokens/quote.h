@@ -135,6 +135,8 @@ struct Binding {
   QuoteValue value;
 };
 
+struct QuoteCall;
+
 class Template {
  public:
   // The slots are the names that follow a `#` in `source`.
@@ -156,6 +158,8 @@ class Template {
   size_t expanded_size(std::span<const Binding> bindings) const;
 
  private:
+  friend void expand_all(TokenStream& out, std::span<const QuoteCall> calls);
+
   struct Program;
   Program* program_;
 };
@@ -167,7 +171,8 @@ struct QuoteCall {
   std::vector<Binding> bindings;
 };
 
-// Appends the expansions in order, after sizing `out` once for all of them.
+// Appends the expansions in order (eight at the most), after sizing `out`
+// once for all of them.
 void expand_all(TokenStream& out, std::span<const QuoteCall> calls);
 
 // The tokens of a template without slots: a fixed piece that a generator
