@@ -382,6 +382,23 @@ TEST(QuoteTemplate, MisboundValuesAreLogicErrorsAndAppendNothing) {
   EXPECT_EQ(describe(out), "a e@10 f f");
 }
 
+TEST(QuoteTemplate, ExpandAllAppendsTheCallsInOrderIntoOneAllocation) {
+  const Template call("f(#a)");
+  const Template list("[#(#x),*]");
+  TokenStream one = ident("one");
+  std::vector<TokenStream> elements = idents({"p", "q"});
+  const QuoteCall calls[] = {{call, {{"a", one}}}, {list, {{"x", elements}}}, {call, {{"a", one}}}};
+  TokenStream out;
+  out.push_ident("before", false, Span{1});
+  expand_all(out, calls);
+  expect_well_formed(out);
+  EXPECT_EQ(describe(out), "before@1 f ( one ) [ p@10 , q@11 ] f ( one )");
+  EXPECT_EQ(out.tokens().capacity(), out.size());
+
+  const std::vector<QuoteCall> nine(9, QuoteCall{call, {{"a", one}}});
+  EXPECT_THROW(expand_all(out, nine), std::logic_error);
+}
+
 TEST(QuoteTemplate, ComparisonImplTokenForToken) {
   static const Template kCompare(R"(
     impl velmora_env_common::Compare<#Type> for crate::Host {
