@@ -14,38 +14,32 @@ namespace {
 // The converted parameters of one method (all but the first), as three
 // parallel lists in declaration order.
 struct ConvertedParams {
-  std::vector<TokenStream> positions;
+  std::vector<QuoteValue> positions;
   std::vector<TokenStream> idents;
-  std::vector<TokenStream> types;
+  std::vector<QuoteValue> types;
 };
 
 // The type that stands in for a receiver found after the first parameter, so
 // that the rest of the block is still generated and checked.
-TokenStream unit_type() {
-  static const Template kUnit("()", {});
-  TokenStream out;
-  kUnit.expand(out, {});
-  return out;
+const TokenStream& unit_type() {
+  static const TokenStream kUnit = fixed_tokens("()");
+  return kUnit;
 }
 
-TokenStream param_type(const ast::FnArg& param, std::vector<Error>& errors) {
+QuoteValue param_type(const ast::FnArg& param, std::vector<Error>& errors) {
   if (param.is_receiver) {
     errors.push_back(Error::at(ast::span_of(param), "invalid argument type"));
     return unit_type();
   }
-  TokenStream out;
-  ast::emit(*param.ty, out);
-  return out;
+  return *param.ty;
 }
 
 ConvertedParams convert_params(const ast::Signature& sig, std::vector<Error>& errors) {
   ConvertedParams params;
   // The first parameter (the receiver or the host) is never an argument.
   for (size_t k = 1; k < sig.inputs.size(); ++k) {
-    TokenStream& position = params.positions.emplace_back();
-    append_usize_integer(position, k - 1);
-    TokenStream& ident = params.idents.emplace_back();
-    append_formatted_ident(ident, "arg", k - 1);
+    params.positions.push_back(UsizeLiteral{k - 1});
+    append_formatted_ident(params.idents.emplace_back(), "arg", k - 1);
     params.types.push_back(param_type(sig.inputs[k], errors));
   }
   return params;
@@ -72,17 +66,15 @@ TokenStream method_arm(const ast::ImplItemFn& method, size_t index, std::vector<
             ))
         }
     }
-  )",
-                             {"Index", "Count", "Method", "Arg", "ArgType", "K"});
+  )");
   const ConvertedParams params = convert_params(method.sig, errors);
-  TokenStream index_literal;
-  append_usize_integer(index_literal, index);
-  TokenStream count_literal;
-  append_usize_integer(count_literal, params.idents.size());
-  const TokenStream name = single_token_fragment(method.sig.ident);
   TokenStream out;
-  kArm.expand(out,
-              {index_literal, count_literal, name, params.idents, params.types, params.positions});
+  kArm.expand(out, {{"Index", UsizeLiteral{index}},
+                    {"Count", UsizeLiteral{params.idents.size()}},
+                    {"Method", method.sig.ident},
+                    {"Arg", params.idents},
+                    {"ArgType", params.types},
+                    {"K", params.positions}});
   return out;
 }
 
@@ -116,12 +108,9 @@ TokenStream contract_impl(const ast::Type& self_ty, const std::vector<TokenStrea
             }
         }
     }
-  )",
-                              {"Type", "Name", "Arm"});
-  TokenStream type;
-  ast::emit(self_ty, type);
+  )");
   TokenStream out;
-  kImpl.expand(out, {type, names, arms});
+  kImpl.expand(out, {{"Type", self_ty}, {"Name", names}, {"Arm", arms}});
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include "lex/lexer.h"
 #include "lib/entries.h"
 #include "parse/parser.h"
+#include "testing/golden.h"
 #include "testing/token_support.h"
 
 namespace velmora {
@@ -54,40 +55,6 @@ class Dumper {
   const SpanTable& spans_;
 };
 
-// The expected dump of the implementation around the `FNS` entries and the
-// arms. Each non-empty piece is written with a space after it.
-std::string expected_impl(std::string_view type, std::string_view fns, std::string_view arms) {
-  return "impl crate :: builtin_contracts :: BuiltinContract for " + std::string(type) +
-         " { fn call ( & self , func : & velmora_env_common :: Symbol , host : & crate :: Host , "
-         "args : & [ velmora_env_common :: Val ] , ) -> Result < velmora_env_common :: Val , "
-         "crate :: HostError > { use velmora_env_common :: EnvBase ; use super :: * ; "
-         "const FNS : & 'static [ & 'static str ] = & [ " +
-         std::string(fns) +
-         "] ; match u32 :: from ( host . symbol_index_in_strs ( * func , FNS ) ? ) as usize { " +
-         std::string(arms) +
-         "_ => Err ( host . err ( crate :: xdr :: ScErrorType :: Context , "
-         "crate :: xdr :: ScErrorCode :: MissingValue , \"function does not exist\" , "
-         "& [ func . into ( ) ] ) ) } } }";
-}
-
-// The expected dump of one arm: `lets` as built by `expected_let`, `call` the
-// method name and its parenthesised arguments.
-std::string expected_arm(std::string_view index, std::string_view count, std::string_view lets,
-                         std::string_view call) {
-  return std::string(index) + " => { if args . len ( ) == " + std::string(count) + " { " +
-         std::string(lets) + "Ok ( Self :: " + std::string(call) +
-         " ? . try_into_val ( host ) ? ) } else { Err ( host . err ( "
-         "crate :: xdr :: ScErrorType :: Context , crate :: xdr :: ScErrorCode :: UnexpectedSize "
-         ", \"wrong number of args to func\" , & [ func . into ( ) ] ) ) } } ";
-}
-
-std::string expected_let(std::string_view arg, std::string_view type, std::string_view k) {
-  return "let " + std::string(arg) + " : " + std::string(type) + " = args . get ( " +
-         std::string(k) +
-         " ) . cloned ( ) . ok_or ( velmora_env_common :: ConversionError ) ? "
-         ". try_into_val ( host ) ? ; ";
-}
-
 std::string expected_report(std::string_view at, std::string_view message) {
   const std::string m(at);
   return ":" + m + ":" + m + " core" + m + " :" + m + ":" + m + " compile_error" + m + " !" + m +
@@ -121,6 +88,13 @@ class FunctionSetTest : public ::testing::Test {
     return generate(block.self_ty, get_methods(block));
   }
 
+  // The golden text of the generator's output for `source`.
+  std::string golden_text(std::string_view source) {
+    const ast::ItemImpl block = parse(source);
+    return testing::expansion_text(
+        source, derive_contract_function_set(block.self_ty, get_methods(block)), spans_);
+  }
+
   SpanTable spans_;
 };
 
@@ -136,80 +110,81 @@ TEST_F(FunctionSetTest, BlockWithoutFunctionsDispatchesNothing) {
             "& [ func . into ( ) ] ) ) } } }");
 }
 
-TEST_F(FunctionSetTest, TwoMethodsGiveOneCommaBetweenNamesAndNothingBetweenArms) {
-  EXPECT_EQ(generate("impl C { fn a(host: &Host) {} fn b(host: &Host) {} }"),
-            expected_impl("C@1:5", "& \"a\" , & \"b\" ",
-                          expected_arm("0usize", "0usize", "", "a@1:12 ( host , )") +
-                              expected_arm("1usize", "0usize", "", "b@1:33 ( host , )")));
+// The whole output for two methods written out once; the cases below are
+// golden files.
+TEST_F(FunctionSetTest, ConvertsTheArgumentsOfEachMethodAndDispatchesByPosition) {
+  const std::string wrong_count =
+      "else { Err ( host . err ( crate :: xdr :: ScErrorType :: Context , crate :: xdr :: "
+      "ScErrorCode :: UnexpectedSize , \"wrong number of args to func\" , & [ func . into ( ) ] "
+      ") ) } } ";
+  EXPECT_EQ(
+      generate("impl C { fn a(host: &Host) {} fn b(host: &Host, x: u32) {} }"),
+      "impl crate :: builtin_contracts :: BuiltinContract for C@1:5 { fn call ( & self , func : & "
+      "velmora_env_common :: Symbol , host : & crate :: Host , args : & [ velmora_env_common :: "
+      "Val ] , ) -> Result < velmora_env_common :: Val , crate :: HostError > { use "
+      "velmora_env_common :: EnvBase ; use super :: * ; const FNS : & 'static [ & 'static str ] "
+      "= & [ & \"a\" , & \"b\" ] ; match u32 :: from ( host . symbol_index_in_strs ( * func , FNS "
+      ") ? ) as usize { "
+      "0usize => { if args . len ( ) == 0usize { "
+      "Ok ( Self :: a@1:12 ( host , ) ? . try_into_val ( host ) ? ) } " +
+          wrong_count +
+          "1usize => { if args . len ( ) == 1usize { "
+          "let arg0 : u32@1:51 = args . get ( 0usize ) . cloned ( ) "
+          ". ok_or ( velmora_env_common :: ConversionError ) ? . try_into_val ( host ) ? ; "
+          "Ok ( Self :: b@1:33 ( host , arg0 , ) ? . try_into_val ( host ) ? ) } " +
+          wrong_count +
+          "_ => Err ( host . err ( crate :: xdr :: ScErrorType :: Context , crate :: xdr :: "
+          "ScErrorCode :: MissingValue , \"function does not exist\" , & [ func . into ( ) ] ) ) } "
+          "} }");
 }
 
-// A method with one parameter, with none, and with `&self` first all take no
-// arguments: the first parameter is dropped whatever it is, without a report.
+class FunctionSetGolden : public FunctionSetTest,
+                          public ::testing::WithParamInterface<testing::GoldenCase> {};
+
+TEST_P(FunctionSetGolden, MatchesGoldenFile) {
+  testing::expect_golden(
+      VELMORA_SOURCE_DIR "/src/derive_fn/testdata/" + std::string(GetParam().name) + ".txt",
+      golden_text(GetParam().input));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, FunctionSetGolden,
+    ::testing::Values(
+        // One comma between the names, nothing between the arms.
+        testing::GoldenCase{"two_methods", "impl C { fn a(host: &Host) {} fn b(host: &Host) {} }"},
+        // Converted parameters use their types and not their patterns.
+        testing::GoldenCase{"parameter_patterns",
+                            "impl C { fn f(host: &Host, x: u32, (a, b): (u32, u32)) {} }"},
+        // References, lifetimes, paths and nested generic lists keep their
+        // tokens, spacing and spans; so does the self type.
+        testing::GoldenCase{"types_as_written",
+                            "impl<'a> C<'a> { fn f(host: &Host, s: &'a str, m: &mut [u8; 4], "
+                            "p: core::option::Option<Vec<Self>>) {} }"},
+        // A generic self type is named without the block's parameters.
+        testing::GoldenCase{"generic_self_type", "impl<T> Wrapper<T> { fn get(host: &Host) {} }"},
+        // Positions count function items only, so the name list and the arm
+        // patterns agree however constants and types are interleaved.
+        testing::GoldenCase{"function_items_only",
+                            "impl C { fn a(h: H) {} const X: u32 = 0; fn b(h: H) {} type T = u8; "
+                            "fn c(h: H, x: u32) {} }"},
+        // A raw method name is listed with its prefix.
+        testing::GoldenCase{"raw_method_name", "impl C { fn r#match(host: &Host) {} }"}));
+
+// A method with one parameter, with none, and with a receiver first all take
+// no arguments: the first parameter is dropped whatever it is, without a
+// report.
 TEST_F(FunctionSetTest, FirstParameterIsNeverConverted) {
-  const std::string arm = expected_arm("0usize", "0usize", "", "f@1:12 ( host , )");
+  const std::string without_parameters = generate("impl C { fn f() {} }");
+  EXPECT_NE(without_parameters.find("{ if args . len ( ) == 0usize { Ok ( Self :: f@1:12 ( host , "
+                                    ") ? . try_into_val ( host ) ? ) }"),
+            std::string::npos);
   for (const char* source : {
            "impl C { fn f(host: &Host) -> Result<(), HostError> { Ok(()) } }",
-           "impl C { fn f() {} }",
            "impl C { fn f(&self) {} }",
            "impl C { fn f(mut self: Box<Self>) {} }",
        }) {
-    EXPECT_EQ(generate(source), expected_impl("C@1:5", "& \"f\" ", arm)) << source;
+    EXPECT_EQ(generate(source), without_parameters) << source;
   }
-}
-
-TEST_F(FunctionSetTest, ConvertedParametersUseTheirTypesAndNotTheirPatterns) {
-  EXPECT_EQ(
-      generate("impl C { fn f(host: &Host, x: u32, (a, b): (u32, u32)) {} }"),
-      expected_impl(
-          "C@1:5", "& \"f\" ",
-          expected_arm("0usize", "2usize",
-                       expected_let("arg0", "u32@1:30", "0usize") +
-                           expected_let("arg1", "(@1:43 u32@1:44 ,@1:47 u32@1:49 )@1:43", "1usize"),
-                       "f@1:12 ( host , arg0 , arg1 , )")));
-}
-
-// References, lifetimes, paths and nested generic lists keep their tokens,
-// spacing and spans; so does the self type.
-TEST_F(FunctionSetTest, TypesAreCopiedAsWritten) {
-  EXPECT_EQ(generate("impl<'a> C<'a> { fn f(host: &Host, s: &'a str, m: &mut [u8; 4], "
-                     "p: core::option::Option<Vec<Self>>) {} }"),
-            expected_impl(
-                "C@1:9 <@1:10 '@1:11a@1:11 >@1:13", "& \"f\" ",
-                expected_arm(
-                    "0usize", "3usize",
-                    expected_let("arg0", "&@1:38 '@1:39a@1:39 str@1:42", "0usize") +
-                        expected_let("arg1", "&@1:50 mut@1:51 [@1:55 u8@1:56 ;@1:58 4@1:60 ]@1:55",
-                                     "1usize") +
-                        expected_let("arg2",
-                                     "core@1:67 :@1:71:@1:72 option@1:73 :@1:79:@1:80 Option@1:81 "
-                                     "<@1:87 Vec@1:88 <@1:91 Self@1:92 >@1:96>@1:97",
-                                     "2usize"),
-                    "f@1:20 ( host , arg0 , arg1 , arg2 , )")));
-}
-
-TEST_F(FunctionSetTest, GenericSelfTypeIsNamedWithoutTheBlocksParameters) {
-  EXPECT_EQ(generate("impl<T> Wrapper<T> { fn get(host: &Host) {} }"),
-            expected_impl("Wrapper@1:8 <@1:15 T@1:16 >@1:17", "& \"get\" ",
-                          expected_arm("0usize", "0usize", "", "get@1:24 ( host , )")));
-}
-
-// Positions count function items only, so the name list and the arm patterns
-// agree however constants and types are interleaved.
-TEST_F(FunctionSetTest, PositionsCountFunctionItemsOnly) {
-  EXPECT_EQ(
-      generate("impl C { fn a(h: H) {} const X: u32 = 0; fn b(h: H) {} type T = u8; "
-               "fn c(h: H, x: u32) {} }"),
-      expected_impl("C@1:5", "& \"a\" , & \"b\" , & \"c\" ",
-                    expected_arm("0usize", "0usize", "", "a@1:12 ( host , )") +
-                        expected_arm("1usize", "0usize", "", "b@1:44 ( host , )") +
-                        expected_arm("2usize", "1usize", expected_let("arg0", "u32@1:82", "0usize"),
-                                     "c@1:71 ( host , arg0 , )")));
-}
-
-TEST_F(FunctionSetTest, RawMethodNameIsListedWithItsPrefix) {
-  EXPECT_EQ(generate("impl C { fn r#match(host: &Host) {} }"),
-            expected_impl("C@1:5", "& \"r#match\" ",
-                          expected_arm("0usize", "0usize", "", "r#match@1:12 ( host , )")));
 }
 
 // rustc's parser takes a receiver only in the first position, so the

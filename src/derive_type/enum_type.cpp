@@ -2,9 +2,7 @@
 // value of its one field, if it has one. Each accepted variant contributes its
 // case name and one arm to each of the four matches; a variant with more
 // fields has no such form and is reported instead.
-#include <initializer_list>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,80 +25,90 @@ struct ArmLists {
   std::vector<TokenStream> compare;
 };
 
-// The four arms of one column of the arm table, all over the same slots.
-const std::initializer_list<std::string_view> kArmSlots = {"Type", "Variant", "Index", "Sym",
-                                                           "Empty"};
-struct ArmTemplates {
-  Template decode;
-  Template encode;
-  Template symbol;
-  Template compare;
+// What the arms of one variant are made of: the enum's name, the variant's
+// name as a token and as its case-name literal, its position, and for a
+// variant without fields its own empty delimiters (`()` of `C()`, `{}` of
+// `C {}`, nothing for `C`), so that patterns and constructors fit it.
+struct VariantParts {
+  const Token& type;
+  const Token& name;
+  const TokenStream& case_name;
+  size_t index;
+  const TokenStream& empty;
 };
 
-// `Empty` holds the variant's own empty delimiters (`()` of `C()`, `{}` of
-// `C {}`, nothing for `C`), so that patterns and constructors fit the variant.
-const ArmTemplates& no_field_arms() {
-  static const ArmTemplates kArms{
-      Template("#Index => Ok(Self::#Variant #Empty)", kArmSlots),
-      Template("#Type::#Variant #Empty => { Ok((#Sym?,).try_into_val(env)?) }", kArmSlots),
-      Template("#Type::#Variant #Empty => #Sym", kArmSlots),
-      Template("(#Type::#Variant #Empty, #Type::#Variant #Empty) => Ok(core::cmp::Ordering::Equal)",
-               kArmSlots),
-  };
-  return kArms;
+void add_no_field_arms(ArmLists& arms, const VariantParts& v) {
+  static const Template kDecode("#Index => Ok(Self::#Variant #Empty)");
+  static const Template kEncode(
+      "#Type::#Variant #Empty => {"
+      "    Ok((crate::Symbol::try_from_val(env, &#CaseName)?,).try_into_val(env)?)"
+      "}");
+  static const Template kSymbol(
+      "#Type::#Variant #Empty => crate::Symbol::try_from_val(env, &#CaseName)");
+  static const Template kCompare(
+      "(#Type::#Variant #Empty, #Type::#Variant #Empty) => Ok(core::cmp::Ordering::Equal)");
+  kDecode.expand(arms.decode.emplace_back(),
+                 {{"Index", Unsuffixed{v.index}}, {"Variant", v.name}, {"Empty", v.empty}});
+  kEncode.expand(
+      arms.encode.emplace_back(),
+      {{"Type", v.type}, {"Variant", v.name}, {"Empty", v.empty}, {"CaseName", v.case_name}});
+  kSymbol.expand(
+      arms.symbol.emplace_back(),
+      {{"Type", v.type}, {"Variant", v.name}, {"Empty", v.empty}, {"CaseName", v.case_name}});
+  kCompare.expand(arms.compare.emplace_back(),
+                  {{"Type", v.type}, {"Variant", v.name}, {"Empty", v.empty}});
 }
 
-const ArmTemplates& one_field_arms() {
-  static const ArmTemplates kArms{
-      Template("#Index => Ok(Self::#Variant(vec.get(1)?))", kArmSlots),
-      Template("#Type::#Variant(x) => {"
-               "    Ok((#Sym?, crate::Val::try_from_val(env, x)?).try_into_val(env)?)"
-               "}",
-               kArmSlots),
-      Template("#Type::#Variant(_) => #Sym", kArmSlots),
-      Template("(#Type::#Variant(a), #Type::#Variant(b)) => self.compare(a, b)", kArmSlots),
-  };
-  return kArms;
+void add_one_field_arms(ArmLists& arms, const VariantParts& v) {
+  static const Template kDecode("#Index => Ok(Self::#Variant(vec.get(1)?))");
+  static const Template kEncode(
+      "#Type::#Variant(x) => {"
+      "    Ok(("
+      "        crate::Symbol::try_from_val(env, &#CaseName)?,"
+      "        crate::Val::try_from_val(env, x)?"
+      "    ).try_into_val(env)?)"
+      "}");
+  static const Template kSymbol(
+      "#Type::#Variant(_) => crate::Symbol::try_from_val(env, &#CaseName)");
+  static const Template kCompare("(#Type::#Variant(a), #Type::#Variant(b)) => self.compare(a, b)");
+  kDecode.expand(arms.decode.emplace_back(), {{"Index", Unsuffixed{v.index}}, {"Variant", v.name}});
+  kEncode.expand(arms.encode.emplace_back(),
+                 {{"Type", v.type}, {"Variant", v.name}, {"CaseName", v.case_name}});
+  kSymbol.expand(arms.symbol.emplace_back(),
+                 {{"Type", v.type}, {"Variant", v.name}, {"CaseName", v.case_name}});
+  kCompare.expand(arms.compare.emplace_back(), {{"Type", v.type}, {"Variant", v.name}});
 }
 
-TokenStream empty_delimiters(const ast::Fields& fields) {
-  static const Template kParens("()", {});
-  static const Template kBraces("{}", {});
-  TokenStream out;
-  if (fields.style == ast::FieldsStyle::Unnamed) kParens.expand(out, {});
-  if (fields.style == ast::FieldsStyle::Named) kBraces.expand(out, {});
-  return out;
-}
-
-TokenStream symbol_of(const TokenStream& case_name) {
-  static const Template kSym("crate::Symbol::try_from_val(env, &#CaseName)", {"CaseName"});
-  TokenStream out;
-  kSym.expand(out, {case_name});
-  return out;
+const TokenStream& empty_delimiters(const ast::Fields& fields) {
+  static const TokenStream kParens = fixed_tokens("()");
+  static const TokenStream kBraces = fixed_tokens("{}");
+  static const TokenStream kNothing;
+  switch (fields.style) {
+    case ast::FieldsStyle::Unnamed:
+      return kParens;
+    case ast::FieldsStyle::Named:
+      return kBraces;
+    case ast::FieldsStyle::Unit:
+      break;
+  }
+  return kNothing;
 }
 
 // Appends the case name and the four arms of an accepted variant (no field or
 // one field) at `position`.
-void add_variant(ArmLists& arms, const TokenStream& type, const ast::Variant& variant,
-                 size_t position) {
-  const TokenStream name = single_token_fragment(variant.ident);
-  TokenStream index;
-  append_unsuffixed_integer(index, position);
+void add_variant(ArmLists& arms, const Token& type, const ast::Variant& variant, size_t position) {
   TokenStream& case_name = arms.case_names.emplace_back();
   append_string_literal(case_name, variant.ident.display_text());
-  const TokenStream sym = symbol_of(case_name);
-  const TokenStream empty = empty_delimiters(variant.fields);
-
-  const ArmTemplates& column = variant.fields.fields.empty() ? no_field_arms() : one_field_arms();
-  const std::initializer_list<QuoteValue> values = {type, name, index, sym, empty};
-  column.decode.expand(arms.decode.emplace_back(), values);
-  column.encode.expand(arms.encode.emplace_back(), values);
-  column.symbol.expand(arms.symbol.emplace_back(), values);
-  column.compare.expand(arms.compare.emplace_back(), values);
+  const VariantParts parts{type, variant.ident, case_name, position,
+                           empty_delimiters(variant.fields)};
+  if (variant.fields.fields.empty()) {
+    add_no_field_arms(arms, parts);
+  } else {
+    add_one_field_arms(arms, parts);
+  }
 }
 
-QuoteCall discriminant_sym(const TokenStream& type, const TokenStream& deref,
-                           const ArmLists& arms) {
+QuoteCall discriminant_sym(const Token& type, const TokenStream& deref, const ArmLists& arms) {
   static const Template kE1(R"(
     impl #Type {
         fn discriminant_sym(&self, env: &crate::Host) -> Result<crate::Symbol, crate::Error> {
@@ -108,12 +116,11 @@ QuoteCall discriminant_sym(const TokenStream& type, const TokenStream& deref,
             match #Deref self { #(#SymbolArm,)* }
         }
     }
-  )",
-                            {"Type", "Deref", "SymbolArm"});
-  return {kE1, {type, deref, arms.symbol}};
+  )");
+  return {kE1, {{"Type", type}, {"Deref", deref}, {"SymbolArm", arms.symbol}}};
 }
 
-QuoteCall enum_compare(const TokenStream& type, const ArmLists& arms) {
+QuoteCall enum_compare(const Token& type, const ArmLists& arms) {
   static const Template kE2(R"(
     impl velmora_env_common::Compare<#Type> for crate::Host {
         type Error = crate::HostError;
@@ -124,12 +131,11 @@ QuoteCall enum_compare(const TokenStream& type, const ArmLists& arms) {
             }
         }
     }
-  )",
-                            {"Type", "CompareArm"});
-  return {kE2, {type, arms.compare}};
+  )");
+  return {kE2, {{"Type", type}, {"CompareArm", arms.compare}}};
 }
 
-QuoteCall from_vec(const TokenStream& type, const ArmLists& arms) {
+QuoteCall from_vec(const Token& type, const ArmLists& arms) {
   static const Template kE3(R"(
     impl velmora_env_common::TryFromVal<crate::Host, velmora_env_common::VecObject> for #Type {
         type Error = crate::HostError;
@@ -144,12 +150,11 @@ QuoteCall from_vec(const TokenStream& type, const ArmLists& arms) {
             }
         }
     }
-  )",
-                            {"Type", "CaseName", "DecodeArm"});
-  return {kE3, {type, arms.case_names, arms.decode}};
+  )");
+  return {kE3, {{"Type", type}, {"CaseName", arms.case_names}, {"DecodeArm", arms.decode}}};
 }
 
-QuoteCall enum_from_val(const TokenStream& type) {
+QuoteCall enum_from_val(const Token& type) {
   static const Template kE4(R"(
     impl velmora_env_common::TryFromVal<crate::Host, velmora_env_common::Val> for #Type {
         type Error = crate::HostError;
@@ -158,12 +163,11 @@ QuoteCall enum_from_val(const TokenStream& type) {
             obj.try_into_val(env)
         }
     }
-  )",
-                            {"Type"});
-  return {kE4, {type}};
+  )");
+  return {kE4, {{"Type", type}}};
 }
 
-QuoteCall enum_into_val(const TokenStream& type, const TokenStream& deref, const ArmLists& arms) {
+QuoteCall enum_into_val(const Token& type, const TokenStream& deref, const ArmLists& arms) {
   static const Template kE5(R"(
     impl velmora_env_common::TryFromVal<crate::Host, #Type> for velmora_env_common::Val {
         type Error = crate::HostError;
@@ -172,31 +176,28 @@ QuoteCall enum_into_val(const TokenStream& type, const TokenStream& deref, const
             match #Deref val { #(#EncodeArm)* }
         }
     }
-  )",
-                            {"Type", "Deref", "EncodeArm"});
-  return {kE5, {type, deref, arms.encode}};
+  )");
+  return {kE5, {{"Type", type}, {"Deref", deref}, {"EncodeArm", arms.encode}}};
 }
 
 // A match without arms on a reference is not exhaustive even when the enum
 // has no variants; on the place behind it, it is.
-TokenStream scrutinee_deref(const std::vector<ast::Variant>& variants) {
-  static const Template kDeref("*", {});
-  TokenStream out;
-  if (variants.empty()) kDeref.expand(out, {});
-  return out;
+const TokenStream& scrutinee_deref(const std::vector<ast::Variant>& variants) {
+  static const TokenStream kDeref = fixed_tokens("*");
+  static const TokenStream kNothing;
+  return variants.empty() ? kDeref : kNothing;
 }
 
 }  // namespace
 
 TokenStream derive_type_enum(const Token& ident, const std::vector<ast::Variant>& variants) {
-  const TokenStream type = single_token_fragment(ident);
   ArmLists arms;
   std::vector<Error> errors;
   for (size_t i = 0; i < variants.size(); ++i) {
     if (variants[i].fields.fields.size() > 1) {
       errors.push_back(Error::at(ast::span_of(variants[i]), kMultiFieldMessage));
     } else {
-      add_variant(arms, type, variants[i], i);
+      add_variant(arms, ident, variants[i], i);
     }
   }
 
@@ -205,10 +206,10 @@ TokenStream derive_type_enum(const Token& ident, const std::vector<ast::Variant>
     render_errors(errors, out);
     return out;
   }
-  const TokenStream deref = scrutinee_deref(variants);
-  const QuoteCall items[] = {discriminant_sym(type, deref, arms), enum_compare(type, arms),
-                             from_vec(type, arms), enum_from_val(type),
-                             enum_into_val(type, deref, arms)};
+  const TokenStream& deref = scrutinee_deref(variants);
+  const QuoteCall items[] = {discriminant_sym(ident, deref, arms), enum_compare(ident, arms),
+                             from_vec(ident, arms), enum_from_val(ident),
+                             enum_into_val(ident, deref, arms)};
   expand_all(out, items);
   return out;
 }

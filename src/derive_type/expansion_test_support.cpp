@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "parse/parser.h"
+#include "testing/golden.h"
 
 namespace velmora::testing {
 namespace {
@@ -40,26 +41,6 @@ Span input_span_of(const TokenStream& input, const std::string& text) {
     return Span::call_site();
   }
   return found->span;
-}
-
-std::string token_line(const Token& token, const SpanTable& spans) {
-  const std::string at = " @" + position_of(token.span, spans);
-  switch (token.kind) {
-    case TokenKind::Ident:
-      return "ident " + token.display_text() + at;
-    case TokenKind::Punct:
-      return std::string("punct ") + token.punct +
-             (token.spacing == Spacing::Joint ? " joint" : " alone") + at;
-    case TokenKind::Literal:
-      return "literal " + std::to_string(static_cast<int>(token.literal_kind)) + " " + token.text +
-             " suffix " + std::to_string(token.suffix_len) + at;
-    case TokenKind::GroupOpen:
-      return "group " + token_text(token) + at + " close @" + position_of(token.close_span, spans) +
-             " whole @" + position_of(token.whole_span, spans);
-    case TokenKind::GroupClose:
-      return token_text(token);
-  }
-  return "?";
 }
 
 }  // namespace
@@ -101,19 +82,8 @@ TokenStream expected_tokens(std::string_view expected, const ParsedInput& input,
   return out;
 }
 
-std::string dump(const TokenStream& tokens, const SpanTable& spans) {
-  std::string out;
-  size_t depth = 0;
-  for (const Token& token : tokens) {
-    if (token.is_group_close() && depth > 0) --depth;
-    out += std::string(2 * depth, ' ') + token_line(token, spans) + "\n";
-    if (token.is_group_open()) ++depth;
-  }
-  return out;
-}
-
 void expect_tokens(const TokenStream& actual, const TokenStream& expected, const SpanTable& spans) {
-  EXPECT_EQ(dump(actual, spans), dump(expected, spans));
+  EXPECT_EQ(token_lines(actual, spans), token_lines(expected, spans));
   EXPECT_TRUE(actual == expected) << "the streams differ beyond their dumps (group sizes)";
 }
 

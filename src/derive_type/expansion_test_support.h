@@ -9,7 +9,6 @@
 // of the one input token that prints as `name`.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,29 +31,11 @@ ParsedInput parse_input(std::string_view source);
 TokenStream expected_tokens(std::string_view expected, const ParsedInput& input,
                             Span span = Span::call_site());
 
-// One line per token, indented by group depth: kind, text, spacing, literal
-// kind and suffix, and every span as "call" or the input's line:column.
-std::string dump(const TokenStream& tokens, const SpanTable& spans);
-
-// Compares the dumps (for a readable diff) and the streams themselves.
+// Compares the token lines (for a readable diff) and the streams themselves.
 void expect_tokens(const TokenStream& actual, const TokenStream& expected, const SpanTable& spans);
 
 // `expect_tokens` against the tokens `expected` stands for, with call-site spans.
 void expect_expansion(const TokenStream& actual, std::string_view expected,
                       const ParsedInput& input);
-
-// One row of a table of items: the input, and what its expected text is
-// built from.
-template <typename Expected>
-struct ItemCase {
-  const char* input;
-  std::vector<Expected> expected;
-};
-
-// Names a row by its input in the test's output.
-template <typename Expected>
-void PrintTo(const ItemCase<Expected>& c, std::ostream* os) {
-  *os << c.input;
-}
 
 }  // namespace velmora::testing

@@ -13,32 +13,22 @@ namespace velmora {
 namespace {
 
 // A field as the generated code names it: `member` in field access and in the
-// struct expression, `name` as its map key.
+// struct expression, `key` in the map.
 struct FieldName {
-  TokenStream member;
-  std::string name;
+  QuoteValue member;
+  std::string key;
 };
 
 FieldName named_field(const ast::Field& field) {
-  return FieldName{single_token_fragment(*field.ident), field.ident->display_text()};
+  return FieldName{*field.ident, field.ident->display_text()};
 }
 
 // A positional field is named by its position. An integer literal serves in
 // `a.0`, `Self { 0: ... }` and `val.0`, where an identifier made of digits
 // could not be made at all.
 FieldName positional_field(size_t position) {
-  FieldName out;
-  append_unsuffixed_integer(out.member, position);
-  out.name = std::to_string(position);
-  return out;
+  return FieldName{Unsuffixed{position}, std::to_string(position)};
 }
-
-// Three parallel lists, in the order in which the fields travel.
-struct FieldList {
-  std::vector<TokenStream> members;
-  std::vector<TokenStream> keys;
-  std::vector<TokenStream> indices;
-};
 
 // Named fields go in the byte order of their names (raw ones with their
 // "r#"), which fixes the map's key order whatever the declaration order;
@@ -53,23 +43,31 @@ std::vector<FieldName> field_names(const ast::Fields& fields) {
   }
   if (fields.style == ast::FieldsStyle::Named) {
     std::stable_sort(names.begin(), names.end(),
-                     [](const FieldName& a, const FieldName& b) { return a.name < b.name; });
+                     [](const FieldName& a, const FieldName& b) { return a.key < b.key; });
   }
   return names;
 }
+
+// Three parallel lists, in the order in which the fields travel. The keys
+// are made once, since two items list them.
+struct FieldList {
+  std::vector<QuoteValue> members;
+  std::vector<TokenStream> keys;
+  std::vector<QuoteValue> indices;
+};
 
 FieldList field_list(const ast::Fields& fields) {
   FieldList list;
   std::vector<FieldName> names = field_names(fields);
   for (size_t i = 0; i < names.size(); ++i) {
-    list.members.push_back(std::move(names[i].member));
-    append_string_literal(list.keys.emplace_back(), names[i].name);
-    append_unsuffixed_integer(list.indices.emplace_back(), i);
+    list.members.push_back(names[i].member);
+    append_string_literal(list.keys.emplace_back(), names[i].key);
+    list.indices.push_back(Unsuffixed{i});
   }
   return list;
 }
 
-QuoteCall struct_compare(const TokenStream& type, const FieldList& fields) {
+QuoteCall struct_compare(const Token& type, const FieldList& fields) {
   static const Template kCompare(R"(
     impl velmora_env_common::Compare<#Type> for crate::Host {
         type Error = crate::HostError;
@@ -83,12 +81,11 @@ QuoteCall struct_compare(const TokenStream& type, const FieldList& fields) {
             Ok(core::cmp::Ordering::Equal)
         }
     }
-  )",
-                                 {"Type", "Member"});
-  return {kCompare, {type, fields.members}};
+  )");
+  return {kCompare, {{"Type", type}, {"Member", fields.members}}};
 }
 
-QuoteCall from_map(const TokenStream& type, const TokenStream& count, const FieldList& fields) {
+QuoteCall from_map(const Token& type, const FieldList& fields) {
   static const Template kFromMap(R"(
     impl velmora_env_common::TryFromVal<crate::Host, velmora_env_common::MapObject> for #Type {
         type Error = crate::HostError;
@@ -100,12 +97,16 @@ QuoteCall from_map(const TokenStream& type, const TokenStream& count, const Fiel
             Ok(Self { #(#Member: vals[#Index].try_into_val(env)?,)* })
         }
     }
-  )",
-                                 {"Type", "N", "Key", "Member", "Index"});
-  return {kFromMap, {type, count, fields.keys, fields.members, fields.indices}};
+  )");
+  return {kFromMap,
+          {{"Type", type},
+           {"N", Unsuffixed{fields.members.size()}},
+           {"Key", fields.keys},
+           {"Member", fields.members},
+           {"Index", fields.indices}}};
 }
 
-QuoteCall struct_from_val(const TokenStream& type) {
+QuoteCall struct_from_val(const Token& type) {
   static const Template kFromVal(R"(
     impl velmora_env_common::TryFromVal<crate::Host, velmora_env_common::Val> for #Type {
         type Error = crate::HostError;
@@ -114,13 +115,11 @@ QuoteCall struct_from_val(const TokenStream& type) {
             obj.try_into_val(env)
         }
     }
-  )",
-                                 {"Type"});
-  return {kFromVal, {type}};
+  )");
+  return {kFromVal, {{"Type", type}}};
 }
 
-QuoteCall struct_into_val(const TokenStream& type, const TokenStream& count,
-                          const FieldList& fields) {
+QuoteCall struct_into_val(const Token& type, const FieldList& fields) {
   static const Template kIntoVal(R"(
     impl velmora_env_common::TryFromVal<crate::Host, #Type> for velmora_env_common::Val {
         type Error = crate::HostError;
@@ -131,21 +130,20 @@ QuoteCall struct_into_val(const TokenStream& type, const TokenStream& count,
             Ok(env.map_new_from_slices(&KEYS, &vals)?.into())
         }
     }
-  )",
-                                 {"Type", "N", "Key", "Member"});
-  return {kIntoVal, {type, count, fields.keys, fields.members}};
+  )");
+  return {kIntoVal,
+          {{"Type", type},
+           {"N", Unsuffixed{fields.members.size()}},
+           {"Key", fields.keys},
+           {"Member", fields.members}}};
 }
 
 }  // namespace
 
 TokenStream derive_type_struct(const Token& ident, const ast::Fields& fields) {
-  const TokenStream type = single_token_fragment(ident);
-  TokenStream count;
-  append_unsuffixed_integer(count, fields.fields.size());
   const FieldList list = field_list(fields);
-
-  const QuoteCall items[] = {struct_compare(type, list), from_map(type, count, list),
-                             struct_from_val(type), struct_into_val(type, count, list)};
+  const QuoteCall items[] = {struct_compare(ident, list), from_map(ident, list),
+                             struct_from_val(ident), struct_into_val(ident, list)};
   TokenStream out;
   expand_all(out, items);
   return out;

@@ -36,7 +36,7 @@ TokenStream report(const Error& error) {
 }
 
 void append_derive_attribute(TokenStream& out) {
-  static const Template kDerive("#[derive(velmora_builtin_sdk_macros::ContractType)]", {});
+  static const Template kDerive("#[derive(velmora_builtin_sdk_macros::ContractType)]");
   kDerive.expand(out, {});
 }
 

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "lex/lexer.h"
+#include "tokens/literal.h"
 
 namespace velmora {
 
@@ -47,6 +50,9 @@ using quote_program::OpKind;
 // Groups with placeholders inside are opened and closed at expansion time;
 // templates are written by hand and never nest that deep.
 constexpr size_t kMaxDynamicDepth = 32;
+
+// The slots of one template; a binding is looked up among them by name.
+constexpr size_t kMaxSlots = 16;
 
 constexpr size_t kNoIteration = std::numeric_limits<size_t>::max();
 
@@ -90,7 +96,7 @@ bool starts_placeholder(const TokenStream& tokens, size_t i) {
 
 class Compiler {
  public:
-  Compiler(std::string_view source, std::initializer_list<std::string_view> slots) : slots_(slots) {
+  explicit Compiler(std::string_view source) {
     SpanTable spans;
     Result<TokenStream> lexed = lex(source, spans);
     if (!lexed.ok()) template_bug("does not lex: " + lexed.error().messages().front().text);
@@ -99,10 +105,12 @@ class Compiler {
     count_placeholders();
   }
 
-  void compile(TokenStream& fixed, std::vector<Op>& ops, std::vector<uint32_t>& repetition_slots) {
+  void compile(TokenStream& fixed, std::vector<Op>& ops, std::vector<uint32_t>& repetition_slots,
+               std::vector<std::string>& slot_names) {
     fixed_ = &fixed;
     ops_ = &ops;
     repetition_slots_ = &repetition_slots;
+    slot_names_ = &slot_names;
     size_t i = 0;
     while (i < tokens_.size())
       i = compile_at(i);
@@ -156,11 +164,17 @@ class Compiler {
     return hash + 2;
   }
 
-  uint32_t slot_index(const Token& name) const {
-    for (size_t s = 0; s < slots_.size(); ++s) {
-      if (name.is_ident(slots_.begin()[s])) return static_cast<uint32_t>(s);
+  // Slots are numbered in the order in which their names first appear.
+  uint32_t slot_index(const Token& name) {
+    if (name.raw) template_bug("`#" + name.display_text() + "`: a raw identifier names no slot");
+    std::vector<std::string>& names = *slot_names_;
+    for (size_t s = 0; s < names.size(); ++s) {
+      if (names[s] == name.text) return static_cast<uint32_t>(s);
     }
-    template_bug("`#" + name.display_text() + "` names no slot");
+    if (names.size() == kMaxSlots)
+      template_bug("more than " + std::to_string(kMaxSlots) + " slots");
+    names.push_back(name.text);
+    return static_cast<uint32_t>(names.size() - 1);
   }
 
   void note_repetition_slot(uint32_t slot) {
@@ -225,7 +239,6 @@ class Compiler {
     }
   }
 
-  std::initializer_list<std::string_view> slots_;
   TokenStream tokens_;
   std::vector<uint32_t> placeholders_before_;
   std::vector<Frame> frames_;
@@ -238,15 +251,8 @@ class Compiler {
   TokenStream* fixed_ = nullptr;
   std::vector<Op>* ops_ = nullptr;
   std::vector<uint32_t>* repetition_slots_ = nullptr;
+  std::vector<std::string>* slot_names_ = nullptr;
 };
-
-void check_unique(std::initializer_list<std::string_view> slots) {
-  for (auto a = slots.begin(); a != slots.end(); ++a) {
-    for (auto b = a + 1; b != slots.end(); ++b) {
-      if (*a == *b) template_bug("slot `" + std::string(*a) + "` is declared twice");
-    }
-  }
-}
 
 // Counts what an expansion appends, so that a fresh output is allocated once.
 class SizeSink {
@@ -254,7 +260,7 @@ class SizeSink {
   void fixed(const TokenStream&, const Op& op) { size_ += op.count; }
   void open(Delimiter) { ++size_; }
   void close() { ++size_; }
-  void fragment(const TokenStream& value) { size_ += value.size(); }
+  void value(const QuoteValue& value) { size_ += value.token_count(); }
   void separator(char) { ++size_; }
   size_t size() const { return size_; }
 
@@ -272,7 +278,7 @@ class EmitSink {
     open_[depth_++] = out_.open_group(delimiter, Span::call_site());
   }
   void close() { out_.close_group(open_[--depth_], Span::call_site(), Span::call_site()); }
-  void fragment(const TokenStream& value) { out_.append(value); }
+  void value(const QuoteValue& value) { value.append_to(out_); }
   void separator(char c) { out_.push_punct(c, Spacing::Alone, Span::call_site()); }
 
  private:
@@ -281,23 +287,75 @@ class EmitSink {
   size_t depth_ = 0;
 };
 
-void check_value_count(std::span<const QuoteValue> values, size_t slot_count) {
-  if (values.size() != slot_count) {
-    template_bug("expanded with " + std::to_string(values.size()) + " values for " +
-                 std::to_string(slot_count) + " slots");
-  }
-}
-
 }  // namespace
+
+// The values of one expansion by slot number, each slot bound exactly once.
+using SlotValues = std::array<const QuoteValue*, kMaxSlots>;
 
 struct Template::Program {
   TokenStream fixed;
   std::vector<Op> ops;
   std::vector<uint32_t> repetition_slots;
-  size_t slot_count = 0;
+  std::vector<std::string> slot_names;
+  // Per slot, the string literal that last named it at its own position.
+  // Literals never change, so an address seen before is the same name; the
+  // hint is shared by all threads and only ever compared.
+  mutable std::array<std::atomic<const char*>, kMaxSlots> last_match{};
+
+  // Each binding takes a slot of its own, so all are bound once there are as
+  // many bindings as slots.
+  SlotValues bind(std::span<const Binding> bindings) const {
+    SlotValues values{};
+    for (size_t b = 0; b < bindings.size(); ++b) {
+      const std::string_view name = bindings[b].name.text();
+      const QuoteValue*& value = values[slot_named(name, b)];
+      if (value != nullptr) template_bug("`" + std::string(name) + "` is bound twice");
+      value = &bindings[b].value;
+    }
+    if (bindings.size() != slot_names.size()) {
+      const auto unbound = std::find(values.begin(), values.end(), nullptr) - values.begin();
+      template_bug("`#" + slot_names[unbound] + "` is not bound");
+    }
+    return values;
+  }
+
+  // Calls mostly bind in the order in which the slots first appear, so the
+  // binding's own position is tried first, and by the address of the literal
+  // that last matched it before its text.
+  size_t slot_named(std::string_view name, size_t position) const {
+    if (position < slot_names.size()) {
+      if (last_match[position].load(std::memory_order_relaxed) == name.data() &&
+          slot_names[position].size() == name.size()) {
+        return position;
+      }
+      if (slot_names[position] == name) {
+        last_match[position].store(name.data(), std::memory_order_relaxed);
+        return position;
+      }
+    }
+    for (size_t s = 0; s < slot_names.size(); ++s) {
+      if (slot_names[s] == name) return s;
+    }
+    std::string slots;
+    for (const std::string& slot : slot_names)
+      slots += " #" + slot;
+    template_bug("`" + std::string(name) + "` is bound, but the slots are" +
+                 (slots.empty() ? " none" : slots));
+  }
+
+  size_t size_of(const SlotValues& values) const {
+    SizeSink size;
+    run(values, size);
+    return size.size();
+  }
+
+  void emit(TokenStream& out, const SlotValues& values) const {
+    EmitSink emit(out);
+    run(values, emit);
+  }
 
   template <typename Sink>
-  void run(std::span<const QuoteValue> values, Sink& sink) const {
+  void run(const SlotValues& values, Sink& sink) const {
     size_t i = 0;
     while (i < ops.size()) {
       const Op& op = ops[i];
@@ -312,7 +370,7 @@ struct Template::Program {
   }
 
   template <typename Sink>
-  void repeat(const Op& op, size_t body, std::span<const QuoteValue> values, Sink& sink) const {
+  void repeat(const Op& op, size_t body, const SlotValues& values, Sink& sink) const {
     const size_t iterations = iteration_count(op, values);
     for (size_t n = 0; n < iterations; ++n) {
       if (n > 0 && op.separator != 0) sink.separator(op.separator);
@@ -321,19 +379,19 @@ struct Template::Program {
     }
   }
 
-  // The shortest list that the repetition names decides; fragments repeat.
-  size_t iteration_count(const Op& op, std::span<const QuoteValue> values) const {
+  // The shortest list that the repetition names decides; other values repeat.
+  size_t iteration_count(const Op& op, const SlotValues& values) const {
     size_t iterations = kNoIteration;
     for (size_t s = op.first; s < op.first + op.count; ++s) {
-      const QuoteValue& value = values[repetition_slots[s]];
-      if (value.is_list()) iterations = std::min(iterations, value.list().size());
+      const QuoteValue& value = *values[repetition_slots[s]];
+      if (value.is_list()) iterations = std::min(iterations, value.list_size());
     }
     if (iterations == kNoIteration) template_bug("a repetition is given no list to walk");
     return iterations;
   }
 
   template <typename Sink>
-  void step(const Op& op, std::span<const QuoteValue> values, size_t iteration, Sink& sink) const {
+  void step(const Op& op, const SlotValues& values, size_t iteration, Sink& sink) const {
     switch (op.kind) {
       case OpKind::Fixed:
         sink.fixed(fixed, op);
@@ -345,25 +403,83 @@ struct Template::Program {
         sink.close();
         break;
       case OpKind::Slot:
-        sink.fragment(value_of(values[op.first], iteration));
+        interpolate(*values[op.first], iteration, sink);
         break;
       case OpKind::Repeat:
         break;  // never nested: the compiler refuses it
     }
   }
 
-  static const TokenStream& value_of(const QuoteValue& value, size_t iteration) {
-    if (!value.is_list()) return value.fragment();
+  template <typename Sink>
+  static void interpolate(const QuoteValue& value, size_t iteration, Sink& sink) {
+    if (!value.is_list()) {
+      sink.value(value);
+      return;
+    }
     if (iteration == kNoIteration) template_bug("a list is interpolated outside a repetition");
-    return value.list()[iteration];
+    sink.value(value.element(iteration));
   }
 };
 
-Template::Template(std::string_view source, std::initializer_list<std::string_view> slots) {
-  check_unique(slots);
+QuoteValue::QuoteValue(const Token& token) : value_(&token) {
+  if (token.is_group_open() || token.is_group_close()) {
+    template_bug("a group's delimiter is bound as a token");
+  }
+}
+
+size_t QuoteValue::list_size() const {
+  if (const auto* fragments = std::get_if<std::span<const TokenStream>>(&value_)) {
+    return fragments->size();
+  }
+  return std::get<std::span<const QuoteValue>>(value_).size();
+}
+
+QuoteValue QuoteValue::element(size_t i) const {
+  if (const auto* fragments = std::get_if<std::span<const TokenStream>>(&value_)) {
+    return QuoteValue((*fragments)[i]);
+  }
+  const QuoteValue& element = std::get<std::span<const QuoteValue>>(value_)[i];
+  if (element.is_list()) template_bug("a list is an element of a list");
+  return element;
+}
+
+size_t QuoteValue::token_count() const {
+  if (const auto* fragment = std::get_if<const TokenStream*>(&value_)) return (*fragment)->size();
+  if (const auto* node = std::get_if<NodeRef>(&value_)) {
+    TokenStream emitted;
+    node->emit(node->node, emitted);
+    return emitted.size();
+  }
+  return 1;  // a token or a made literal
+}
+
+void QuoteValue::append_to(TokenStream& out) const {
+  std::visit(
+      [&out](const auto& value) {
+        using Value = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<Value, const TokenStream*>) {
+          out.append(*value);
+        } else if constexpr (std::is_same_v<Value, const Token*>) {
+          out.push(*value);
+        } else if constexpr (std::is_same_v<Value, Unsuffixed>) {
+          append_unsuffixed_integer(out, value.value);
+        } else if constexpr (std::is_same_v<Value, UsizeLiteral>) {
+          append_usize_integer(out, value.value);
+        } else if constexpr (std::is_same_v<Value, StringLiteral>) {
+          append_string_literal(out, value.text);
+        } else if constexpr (std::is_same_v<Value, NodeRef>) {
+          value.emit(value.node, out);
+        } else {
+          template_bug("a list is appended as one value");
+        }
+      },
+      value_);
+}
+
+Template::Template(std::string_view source) {
   auto program = std::make_unique<Program>();
-  program->slot_count = slots.size();
-  Compiler(source, slots).compile(program->fixed, program->ops, program->repetition_slots);
+  Compiler(source).compile(program->fixed, program->ops, program->repetition_slots,
+                           program->slot_names);
   program_ = program.release();
 }
 
@@ -378,50 +494,46 @@ Template& Template::operator=(Template&& other) noexcept {
   return *this;
 }
 
-void Template::expand(TokenStream& out, std::initializer_list<QuoteValue> values) const {
-  expand(out, std::span<const QuoteValue>(values.begin(), values.size()));
+void Template::expand(TokenStream& out, std::initializer_list<Binding> bindings) const {
+  expand(out, std::span<const Binding>(bindings.begin(), bindings.size()));
 }
 
-void Template::expand(TokenStream& out, std::span<const QuoteValue> values) const {
-  check_value_count(values, program_->slot_count);
+void Template::expand(TokenStream& out, std::span<const Binding> bindings) const {
+  const SlotValues values = program_->bind(bindings);
   // A fresh stream is sized exactly; one that already holds tokens, or room
   // its owner reserved, is left alone, since exact reserves on every append
   // would copy it again each time.
-  if (out.empty() && out.tokens().capacity() == 0) out.reserve(expanded_size(values));
-  EmitSink emit(out);
-  program_->run(values, emit);
+  if (out.empty() && out.tokens().capacity() == 0) out.reserve(program_->size_of(values));
+  program_->emit(out, values);
 }
 
-size_t Template::expanded_size(std::initializer_list<QuoteValue> values) const {
-  return expanded_size(std::span<const QuoteValue>(values.begin(), values.size()));
+size_t Template::expanded_size(std::initializer_list<Binding> bindings) const {
+  return expanded_size(std::span<const Binding>(bindings.begin(), bindings.size()));
 }
 
-size_t Template::expanded_size(std::span<const QuoteValue> values) const {
-  check_value_count(values, program_->slot_count);
-  SizeSink size;
-  program_->run(values, size);
-  return size.size();
+size_t Template::expanded_size(std::span<const Binding> bindings) const {
+  return program_->size_of(program_->bind(bindings));
 }
 
 void expand_all(TokenStream& out, std::span<const QuoteCall> calls) {
+  // Each call is bound once, for its size and for its expansion.
+  constexpr size_t kMaxCalls = 8;
+  if (calls.size() > kMaxCalls) template_bug("more than 8 calls to expand at once");
+  std::array<SlotValues, kMaxCalls> bound;
   size_t total = out.size();
-  for (const QuoteCall& call : calls)
-    total += call.quote.expanded_size(call.values);
+  for (size_t i = 0; i < calls.size(); ++i) {
+    bound[i] = calls[i].quote.program_->bind(calls[i].bindings);
+    total += calls[i].quote.program_->size_of(bound[i]);
+  }
   out.reserve(total);
-  for (const QuoteCall& call : calls)
-    call.quote.expand(out, call.values);
+  for (size_t i = 0; i < calls.size(); ++i)
+    calls[i].quote.program_->emit(out, bound[i]);
 }
 
-TokenStream single_token_fragment(const Token& token) {
-  TokenStream fragment;
-  fragment.push(token);
-  return fragment;
-}
-
-TokenStream tree_fragment(const TokenStream& stream, size_t index) {
-  TokenStream fragment;
-  fragment.append_range(stream, index, index + stream[index].tree_size());
-  return fragment;
+TokenStream fixed_tokens(std::string_view source) {
+  TokenStream out;
+  Template(source).expand(out, {});
+  return out;
 }
 
 }  // namespace velmora

@@ -1,9 +1,14 @@
 // Quasi-quoting for the generators: a `Template` is Rust source text with
 // placeholders, compiled once, then expanded into a stream as often as needed.
 //
-//   #name          interpolates the value bound to the slot `name`
+//   #name          interpolates the value bound to `name`
 //   #( ... )*      repeats the inside once per element of the lists it names
 //   #( ... ),*     the same with a `,` (alone, call-site) between iterations
+//
+// The placeholders are the template's slots. Each expansion binds every slot
+// by name, where the value is written:
+//
+//   kFromMap.expand(out, {{"Type", ident}, {"N", Unsuffixed{n}}, {"Key", keys}});
 //
 // Every token that a template writes itself carries the call-site span and the
 // emitted spacing of the operator table: `::` `==` `=>` `->` are a joint token
@@ -14,81 +19,164 @@
 // Repetitions do not nest, and each one names at least one slot directly.
 //
 // A template is compiled from text that is a fixed part of the program; a text
-// that does not lex, names an unknown slot or breaks the repetition rules is a
-// programming error and throws std::logic_error, which tests catch on the
-// first run. So does an expansion with values that do not fit (a wrong count,
-// a list outside a repetition, a repetition given no list at all).
+// that does not lex or breaks the repetition rules is a programming error and
+// throws std::logic_error, which tests catch on the first run. So does an
+// expansion whose bindings do not fit the template: a name that is not one of
+// its slots, a slot left unbound, a name bound twice, a list outside a
+// repetition or a repetition given no list at all. The names are checked on
+// every expansion before anything is appended, so the first test that reaches
+// a call finds its mistake; an entry point reports it as a failed expansion.
 #pragma once
 
 #include <cstddef>
 #include <initializer_list>
 #include <span>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "tokens/token.h"
 
 namespace velmora {
 
+// Literals made for a slot, with the call-site span: `Unsuffixed{3}` is `3`,
+// `UsizeLiteral{3}` is `3usize`, `StringLiteral{text}` is `text` quoted and
+// escaped as tokens/literal.h does.
+struct Unsuffixed {
+  size_t value;
+};
+struct UsizeLiteral {
+  size_t value;
+};
+struct StringLiteral {
+  std::string_view text;
+};
+
+class QuoteValue;
+
+// A syntax node that can stand in a slot: one that an `emit(node, out)` found
+// beside its type appends to a stream, as the parser's nodes are.
+template <typename Node>
+concept EmitsTokens =
+    !std::is_same_v<Node, QuoteValue> && requires(const Node& node, TokenStream& out) {
+  emit(node, out);
+};
+
 // What a slot is bound to for one expansion: a fragment interpolated as it
-// stands, or a list of fragments walked by a repetition. Values refer to
-// streams owned by the caller; nothing is copied until expansion.
+// stands, one token, a made literal, a node, or a list walked by a repetition
+// (of fragments, or of values of any of the other kinds). Values refer to what
+// the caller owns; nothing is copied until expansion.
 class QuoteValue {
  public:
-  QuoteValue(const TokenStream& fragment) : fragment_(&fragment) {}
-  QuoteValue(std::span<const TokenStream> list) : list_(list), is_list_(true) {}
+  QuoteValue(const TokenStream& fragment) : value_(&fragment) {}
+  // One token that is neither end of a group; its span and spacing stay its own.
+  QuoteValue(const Token& token);
+  QuoteValue(Unsuffixed literal) : value_(literal) {}
+  QuoteValue(UsizeLiteral literal) : value_(literal) {}
+  QuoteValue(StringLiteral literal) : value_(literal) {}
+  template <EmitsTokens Node>
+  QuoteValue(const Node& node) : value_(NodeRef{&node, &emit_erased<Node>}) {}
+  QuoteValue(std::span<const TokenStream> list) : value_(list) {}
   QuoteValue(const std::vector<TokenStream>& list)
       : QuoteValue(std::span<const TokenStream>(list)) {}
+  QuoteValue(std::span<const QuoteValue> list) : value_(list) {}
+  QuoteValue(const std::vector<QuoteValue>& list) : QuoteValue(std::span<const QuoteValue>(list)) {}
 
-  bool is_list() const { return is_list_; }
-  const TokenStream& fragment() const { return *fragment_; }
-  std::span<const TokenStream> list() const { return list_; }
+  bool is_list() const { return value_.index() >= kFirstList; }
+  size_t list_size() const;
+  // Element `i` of a list; an element that is a list itself is refused.
+  QuoteValue element(size_t i) const;
+
+  // For a value that is not a list: the number of entries it appends (a node
+  // is emitted aside to count them), and the appending.
+  size_t token_count() const;
+  void append_to(TokenStream& out) const;
 
  private:
-  const TokenStream* fragment_ = nullptr;
-  std::span<const TokenStream> list_;
-  bool is_list_ = false;
+  struct NodeRef {
+    const void* node;
+    void (*emit)(const void* node, TokenStream& out);
+  };
+
+  template <typename Node>
+  static void emit_erased(const void* node, TokenStream& out) {
+    emit(*static_cast<const Node*>(node), out);
+  }
+
+  // The lists come last, so that one comparison tells them apart.
+  using Value =
+      std::variant<const TokenStream*, const Token*, Unsuffixed, UsizeLiteral, StringLiteral,
+                   NodeRef, std::span<const TokenStream>, std::span<const QuoteValue>>;
+  static constexpr size_t kFirstList = std::variant_size_v<Value> - 2;
+  static_assert(
+      std::is_same_v<std::variant_alternative_t<kFirstList, Value>, std::span<const TokenStream>>);
+
+  Value value_;
 };
+
+// The name of a slot as a call writes it: a string literal, never a string
+// made at run time, so that a template may recognise a name it has matched
+// before by its address.
+class SlotName {
+ public:
+  template <size_t N>
+  consteval SlotName(const char (&text)[N]) : text_(text, N - 1) {}
+
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+};
+
+// A slot's name and its value, as a call writes them: `{"Type", ident}`.
+struct Binding {
+  SlotName name;
+  QuoteValue value;
+};
+
+struct QuoteCall;
 
 class Template {
  public:
-  // `slots` names the placeholders in the order in which `expand` takes their
-  // values.
-  Template(std::string_view source, std::initializer_list<std::string_view> slots);
+  // The slots are the names that follow a `#` in `source`.
+  explicit Template(std::string_view source);
   ~Template();
   Template(Template&&) noexcept;
   Template& operator=(Template&&) noexcept;
 
-  // Appends the template to `out` with `values[i]` bound to slot i. A slot
-  // used inside a repetition may be a list (walked element by element, the
-  // shortest list deciding the count) or a fragment (repeated unchanged).
-  void expand(TokenStream& out, std::initializer_list<QuoteValue> values) const;
-  void expand(TokenStream& out, std::span<const QuoteValue> values) const;
+  // Appends the template to `out` with every slot given the value bound to
+  // its name. A slot used inside a repetition may be a list (walked element
+  // by element, the shortest list deciding the count) or any other value
+  // (repeated unchanged).
+  void expand(TokenStream& out, std::initializer_list<Binding> bindings) const;
+  void expand(TokenStream& out, std::span<const Binding> bindings) const;
 
-  // The number of entries that `expand` with these values appends, so that a
-  // caller composing several expansions can size its stream once.
-  size_t expanded_size(std::initializer_list<QuoteValue> values) const;
-  size_t expanded_size(std::span<const QuoteValue> values) const;
+  // The number of entries that `expand` with these bindings appends, so that
+  // a caller composing several expansions can size its stream once.
+  size_t expanded_size(std::initializer_list<Binding> bindings) const;
+  size_t expanded_size(std::span<const Binding> bindings) const;
 
  private:
+  friend void expand_all(TokenStream& out, std::span<const QuoteCall> calls);
+
   struct Program;
   Program* program_;
 };
 
 // One expansion among several that make up an output: a template and the
-// values for its slots.
+// bindings for its slots.
 struct QuoteCall {
   const Template& quote;
-  std::vector<QuoteValue> values;
+  std::vector<Binding> bindings;
 };
 
-// Appends the expansions in order, after sizing `out` once for all of them.
+// Appends the expansions in order (eight at the most), after sizing `out`
+// once for all of them.
 void expand_all(TokenStream& out, std::span<const QuoteCall> calls);
 
-// Fragments for slots: a copy of one token that is not part of a group's
-// delimiters, and a copy of the whole tree that starts at `index` of `stream`
-// (a group with its contents, or a single token).
-TokenStream single_token_fragment(const Token& token);
-TokenStream tree_fragment(const TokenStream& stream, size_t index);
+// The tokens of a template without slots: a fixed piece that a generator
+// chooses rather than fills in (`()`, `*`), made once and bound as a fragment.
+TokenStream fixed_tokens(std::string_view source);
 
 }  // namespace velmora

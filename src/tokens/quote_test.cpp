@@ -81,7 +81,7 @@ std::vector<TokenStream> idents(std::vector<std::string> texts) {
 
 std::string expand_fixed(std::string_view source) {
   TokenStream out;
-  Template(source, {}).expand(out, {});
+  Template(source).expand(out, {});
   expect_well_formed(out);
   return describe(out);
 }
@@ -113,7 +113,7 @@ TEST(QuoteSpacing, FollowsTheOperatorTableNotTheTemplateText) {
 
 TEST(QuoteSpacing, LifetimeIsJointApostropheThenIdentifier) {
   TokenStream out;
-  Template("'static", {}).expand(out, {});
+  Template("'static").expand(out, {});
   ASSERT_EQ(out.size(), 2u);
   EXPECT_TRUE(out[0].is_punct('\''));
   EXPECT_EQ(out[0].spacing, Spacing::Joint);
@@ -128,7 +128,7 @@ TEST(QuoteTokens, KeywordsAndUnderscoreArePlainIdentifiers) {
   for (const std::string& word : words)
     source += word + " ";
   TokenStream out;
-  Template(source, {}).expand(out, {});
+  Template(source).expand(out, {});
   ASSERT_EQ(out.size(), words.size());
   for (size_t i = 0; i < words.size(); ++i) {
     EXPECT_TRUE(out[i].is_ident(words[i])) << words[i];
@@ -138,7 +138,7 @@ TEST(QuoteTokens, KeywordsAndUnderscoreArePlainIdentifiers) {
 
 TEST(QuoteTokens, RawIdentifierOfTheTemplateStaysRaw) {
   TokenStream out;
-  Template("r#type", {}).expand(out, {});
+  Template("r#type").expand(out, {});
   ASSERT_EQ(out.size(), 1u);
   EXPECT_TRUE(out[0].raw);
   EXPECT_EQ(out[0].text, "type");
@@ -146,7 +146,7 @@ TEST(QuoteTokens, RawIdentifierOfTheTemplateStaysRaw) {
 
 TEST(QuoteTokens, LiteralsComeOutExactlyAsWrittenAtTheCallSite) {
   TokenStream out;
-  Template(R"(0 1 "a" 3usize)", {}).expand(out, {});
+  Template(R"(0 1 "a" 3usize)").expand(out, {});
   ASSERT_EQ(out.size(), 4u);
   EXPECT_EQ(out[0].literal_kind, LiteralKind::Integer);
   EXPECT_EQ(out[0].text, "0");
@@ -163,7 +163,7 @@ TEST(QuoteTokens, LiteralsComeOutExactlyAsWrittenAtTheCallSite) {
 TEST(QuoteTokens, GroupsAreCallSiteWithOrWithoutPlaceholdersInside) {
   TokenStream x = ident("x", Span{5});
   TokenStream out;
-  Template("( [ { a } ] ) ( [ { #x } ] )", {"x"}).expand(out, {x});
+  Template("( [ { a } ] ) ( [ { #x } ] )").expand(out, {{"x", x}});
   expect_well_formed(out);
   EXPECT_EQ(describe(out), "( [ { a } ] ) ( [ { x@5 } ] )");
 }
@@ -179,7 +179,7 @@ TEST(QuoteInterpolation, CopiesFragmentsWithTheirOwnSpansAndRawFlag) {
   value.push_group(Delimiter::Bracket, ident("u8", Span{6}), Span{7}, Span{8}, Span{9});
   TokenStream out;
   out.push_ident("before", false, Span{1});
-  Template("let #v = #v;", {"v"}).expand(out, {value});
+  Template("let #v = #v;").expand(out, {{"v", value}});
   expect_well_formed(out);
   EXPECT_EQ(describe(out),
             "before@1 let r#type@4 :@5[@7/8/9 u8@6 ] = r#type@4 :@5[@7/8/9 u8@6 ] ;");
@@ -188,12 +188,12 @@ TEST(QuoteInterpolation, CopiesFragmentsWithTheirOwnSpansAndRawFlag) {
 TEST(QuoteInterpolation, AnEmptyFragmentAddsNothing) {
   TokenStream empty;
   TokenStream out;
-  Template("a #e b", {"e"}).expand(out, {empty});
+  Template("a #e b").expand(out, {{"e", empty}});
   EXPECT_EQ(describe(out), "a b");
 }
 
 TEST(QuoteRepetition, SeparatorGoesBetweenIterationsOnly) {
-  const Template list("[#(#x),*]", {"x"});
+  const Template list("[#(#x),*]");
   struct Case {
     std::vector<std::string> elements;
     const char* emitted;
@@ -206,7 +206,7 @@ TEST(QuoteRepetition, SeparatorGoesBetweenIterationsOnly) {
   for (const Case& c : cases) {
     std::vector<TokenStream> elements = idents(c.elements);
     TokenStream out;
-    list.expand(out, {elements});
+    list.expand(out, {{"x", elements}});
     expect_well_formed(out);
     EXPECT_EQ(describe(out), c.emitted);
     for (const Token& token : out) {
@@ -220,19 +220,19 @@ TEST(QuoteRepetition, SeparatorGoesBetweenIterationsOnly) {
 TEST(QuoteRepetition, EmptyListWithoutSurroundingsGivesNoTokens) {
   std::vector<TokenStream> none;
   TokenStream out;
-  Template("#(#x),*", {"x"}).expand(out, {none});
+  Template("#(#x),*").expand(out, {{"x", none}});
   EXPECT_TRUE(out.empty());
 }
 
 TEST(QuoteRepetition, SeparatorInsideThePatternFollowsEveryElement) {
-  const Template list("#(#x,)* end", {"x"});
+  const Template list("#(#x,)* end");
   std::vector<TokenStream> three = idents({"a", "b", "c"});
   std::vector<TokenStream> none;
   TokenStream out;
-  list.expand(out, {three});
+  list.expand(out, {{"x", three}});
   EXPECT_EQ(describe(out), "a@10 , b@11 , c@12 , end");
   out.clear();
-  list.expand(out, {none});
+  list.expand(out, {{"x", none}});
   EXPECT_EQ(describe(out), "end");
 }
 
@@ -240,7 +240,7 @@ TEST(QuoteRepetition, ParallelListsAdvanceTogetherAndTheShortestDecides) {
   std::vector<TokenStream> keys = idents({"k0", "k1", "k2"});
   std::vector<TokenStream> values = idents({"v0", "v1"});
   TokenStream out;
-  Template("#(#k: #v;)*", {"k", "v"}).expand(out, {keys, values});
+  Template("#(#k: #v;)*").expand(out, {{"k", keys}, {"v", values}});
   EXPECT_EQ(describe(out), "k0@10 : v0@10 ; k1@11 : v1@11 ;");
 }
 
@@ -248,14 +248,14 @@ TEST(QuoteRepetition, FragmentInsideARepetitionRepeatsUnchanged) {
   TokenStream type = ident("T", Span{3});
   std::vector<TokenStream> members = idents({"a", "b"});
   TokenStream out;
-  Template("#(#t::#m),*", {"t", "m"}).expand(out, {type, members});
+  Template("#(#t::#m),*").expand(out, {{"t", type}, {"m", members}});
   EXPECT_EQ(describe(out), "T@3 :: a@10 , T@3 :: b@11");
 }
 
 TEST(QuoteRepetition, PatternWithGroupsAroundAndInside) {
   std::vector<TokenStream> members = idents({"a", "b"});
   TokenStream out;
-  Template("{ x #(f(#m) { g(#m) [0] })* y }", {"m"}).expand(out, {members});
+  Template("{ x #(f(#m) { g(#m) [0] })* y }").expand(out, {{"m", members}});
   expect_well_formed(out);
   EXPECT_EQ(describe(out),
             "{ x f ( a@10 ) { g ( a@10 ) [ 0 ] } f ( b@11 ) { g ( b@11 ) [ 0 ] } y }");
@@ -265,35 +265,34 @@ TEST(QuoteRepetition, SpanOverListsOfAnyOwnerWorks) {
   std::vector<TokenStream> storage = idents({"a", "b", "c"});
   std::span<const TokenStream> tail(storage.data() + 1, 2);
   TokenStream out;
-  Template("#(#x)*", {"x"}).expand(out, {tail});
+  Template("#(#x)*").expand(out, {{"x", tail}});
   EXPECT_EQ(describe(out), "b@11 c@12");
 }
 
 TEST(QuoteTemplate, ExpandsAgainAndAgainAppendingToTheOutput) {
-  const Template call("f(#a)", {"a"});
+  const Template call("f(#a)");
   TokenStream one = ident("one");
   TokenStream two = ident("two");
   TokenStream out;
-  call.expand(out, {one});
-  call.expand(out, {two});
+  call.expand(out, {{"a", one}});
+  call.expand(out, {{"a", two}});
   expect_well_formed(out);
   EXPECT_EQ(describe(out), "f ( one ) f ( two )");
 }
 
 TEST(QuoteTemplate, MovedTemplateStillExpands) {
-  Template original("a #b", {"b"});
+  Template original("a #b");
   Template moved(std::move(original));
-  Template assigned("z", {});
+  Template assigned("z");
   assigned = std::move(moved);
   TokenStream b = ident("b");
   TokenStream out;
-  assigned.expand(out, {b});
+  assigned.expand(out, {{"b", b}});
   EXPECT_EQ(describe(out), "a b");
 }
 
 TEST(QuoteTemplate, TemplateBugsAreLogicErrors) {
   const char* const sources[] = {
-      "a #y",        // unknown slot
       "#r#x",        // a raw identifier is never a slot
       "#(#x)",       // repetition without `*`
       "#(#x),",      // separator without `*`
@@ -301,24 +300,103 @@ TEST(QuoteTemplate, TemplateBugsAreLogicErrors) {
       "#(#(#x)*)*",  // nested repetition
       "#(a)*",       // repetition that names no slot
       "(a",          // does not lex
+      "#a #b #c #d #e #f #g #h #i #j #k #l #m #n #o #p #q",  // more slots than a binding looks at
   };
   for (const char* source : sources) {
-    EXPECT_THROW(Template(source, {"x"}), std::logic_error) << source;
+    EXPECT_THROW(Template{source}, std::logic_error) << source;
   }
-  EXPECT_THROW(Template("#x", {"x", "x"}), std::logic_error);
+}
+
+// Each mistake fails for its own reason, before anything is appended, in
+// sizing as in expanding.
+TEST(QuoteBinding, NamesAreCheckedOnEveryExpansion) {
+  TokenStream a = ident("A");
+  TokenStream b = ident("B");
+  struct Case {
+    const char* source;
+    std::vector<Binding> bindings;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"#Type::#Variant", {{"Type", a}}, "quote template: `#Variant` is not bound"},
+      {"#Type::#Variant",
+       {{"Type", a}, {"Variant", b}, {"Varaint", b}},
+       "quote template: `Varaint` is bound, but the slots are #Type #Variant"},
+      {"#Type::#Variant", {{"Type", a}, {"variant", b}}, "quote template: `variant` is bound"},
+      {"#Type::#Variant",
+       {{"Type", a}, {"Variant", b}, {"Type", b}},
+       "quote template: `Type` is bound twice"},
+      {"no slots", {{"x", a}}, "quote template: `x` is bound, but the slots are none"},
+  };
+  for (const Case& c : cases) {
+    const Template quote(c.source);
+    TokenStream out;
+    try {
+      quote.expand(out, c.bindings);
+      ADD_FAILURE() << c.error << ": no error";
+    } catch (const std::logic_error& error) {
+      EXPECT_TRUE(std::string(error.what()).starts_with(c.error)) << error.what();
+    }
+    EXPECT_TRUE(out.empty()) << c.error;
+    EXPECT_THROW(quote.expanded_size(c.bindings), std::logic_error) << c.error;
+  }
+}
+
+// A template remembers the names it has matched; that must not let a
+// different name of the same length through at the same position.
+TEST(QuoteBinding, ANameMatchedBeforeMasksNoOther) {
+  const Template quote("#Type::#Variant");
+  TokenStream a = ident("A");
+  TokenStream b = ident("B");
+  TokenStream out;
+  quote.expand(out, {{"Type", a}, {"Variant", b}});
+  EXPECT_THROW(quote.expanded_size({{"Tyqe", a}, {"Variant", b}}), std::logic_error);
+  EXPECT_THROW(quote.expanded_size({{"Type", a}, {"Varjant", b}}), std::logic_error);
+  quote.expand(out, {{"Type", b}, {"Variant", a}});
+  EXPECT_EQ(describe(out), "A :: B B :: A");
+}
+
+TEST(QuoteBinding, OrderOfTheBindingsDoesNotMatter) {
+  const Template quote("#Type::#Variant");
+  TokenStream a = ident("A", Span{1});
+  TokenStream b = ident("B", Span{2});
+  TokenStream one;
+  TokenStream two;
+  quote.expand(one, {{"Type", a}, {"Variant", b}});
+  quote.expand(two, {{"Variant", b}, {"Type", a}});
+  EXPECT_EQ(describe(one), "A@1 :: B@2");
+  EXPECT_EQ(describe(two), "A@1 :: B@2");
 }
 
 TEST(QuoteTemplate, MisboundValuesAreLogicErrorsAndAppendNothing) {
-  const Template list("a #(#x #f)* #f", {"x", "f"});
+  const Template list("a #(#x #f)* #f");
   TokenStream fragment = ident("f");
   std::vector<TokenStream> elements = idents({"e"});
   TokenStream out;
-  EXPECT_THROW(list.expand(out, {fragment}), std::logic_error);            // too few values
-  EXPECT_THROW(list.expand(out, {fragment, fragment}), std::logic_error);  // no list to walk
-  EXPECT_THROW(list.expand(out, {elements, elements}), std::logic_error);  // list outside
+  EXPECT_THROW(list.expand(out, {{"x", fragment}, {"f", fragment}}),
+               std::logic_error);  // no list to walk
+  EXPECT_THROW(list.expand(out, {{"x", elements}, {"f", elements}}),
+               std::logic_error);  // list outside
   EXPECT_TRUE(out.empty());
-  list.expand(out, {elements, fragment});
+  list.expand(out, {{"x", elements}, {"f", fragment}});
   EXPECT_EQ(describe(out), "a e@10 f f");
+}
+
+TEST(QuoteTemplate, ExpandAllAppendsTheCallsInOrderIntoOneAllocation) {
+  const Template call("f(#a)");
+  const Template list("[#(#x),*]");
+  TokenStream one = ident("one");
+  std::vector<TokenStream> elements = idents({"p", "q"});
+  const QuoteCall calls[] = {{call, {{"a", one}}}, {list, {{"x", elements}}}, {call, {{"a", one}}}};
+  TokenStream out;
+  out.push_ident("before", false, Span{1});
+  expand_all(out, calls);
+  expect_well_formed(out);
+  EXPECT_EQ(describe(out), "before@1 f ( one ) [ p@10 , q@11 ] f ( one )");
+  EXPECT_EQ(out.tokens().capacity(), out.size());
+
+  const std::vector<QuoteCall> nine(9, QuoteCall{call, {{"a", one}}});
+  EXPECT_THROW(expand_all(out, nine), std::logic_error);
 }
 
 TEST(QuoteTemplate, ComparisonImplTokenForToken) {
@@ -330,14 +408,13 @@ TEST(QuoteTemplate, ComparisonImplTokenForToken) {
             Ok(core::cmp::Ordering::Equal)
         }
     }
-  )",
-                                 {"Type", "Member"});
+  )");
   TokenStream type = ident("Point", Span{3});
   std::vector<TokenStream> members;
   members.push_back(ident("x", Span{4}));
   members.push_back(ident("type", Span{5}, true));
   TokenStream out;
-  kCompare.expand(out, {type, members});
+  kCompare.expand(out, {{"Type", type}, {"Member", members}});
   expect_well_formed(out);
   const std::string arm =
       " ) ? { core :: cmp :: Ordering :: Equal => ( ) , unequal => return Ok ( unequal ) }";
@@ -352,7 +429,7 @@ TEST(QuoteTemplate, ComparisonImplTokenForToken) {
 
   TokenStream no_members_out;
   std::vector<TokenStream> none;
-  kCompare.expand(no_members_out, {type, none});
+  kCompare.expand(no_members_out, {{"Type", type}, {"Member", none}});
   EXPECT_EQ(describe(no_members_out),
             "impl velmora_env_common :: Compare < Point@3 > for crate :: Host {"
             " type Error = crate :: HostError ;"
@@ -361,14 +438,69 @@ TEST(QuoteTemplate, ComparisonImplTokenForToken) {
             " Ok ( core :: cmp :: Ordering :: Equal ) } }");
 }
 
-TEST(QuoteFragments, SingleTokenAndTreeFragments) {
-  TokenStream stream;
-  stream.push_ident("a", false, Span{1});
-  stream.push_group(Delimiter::Parenthesis, ident("b", Span{2}), Span{3}, Span{4}, Span{5});
-  stream.push_ident("c", false, Span{6});
-  EXPECT_EQ(describe(single_token_fragment(stream[0])), "a@1");
-  EXPECT_EQ(describe(tree_fragment(stream, 1)), "(@3/4/5 b@2 )");
-  EXPECT_EQ(describe(tree_fragment(stream, 4)), "c@6");
+// A node emits itself through an `emit` beside its type, as the parser's do.
+struct Pair {
+  const char* first;
+  const char* second;
+};
+
+void emit(const Pair& pair, TokenStream& out) {
+  out.push_ident(pair.first, false, Span{7});
+  out.push_punct(',', Spacing::Alone, Span{8});
+  out.push_ident(pair.second, false, Span{9});
+}
+
+TEST(QuoteValues, EachKindInterpolatesAsItsTokens) {
+  TokenStream source;
+  source.push_ident("type", true, Span{4});
+  source.push_punct('+', Spacing::Joint, Span{5});
+  const Pair pair{"a", "b"};
+  const Template quote("#t #u #z #s #n #e #p");
+  TokenStream out;
+  quote.expand(out, {{"t", source[0]},
+                     {"p", source[1]},
+                     {"u", Unsuffixed{12}},
+                     {"z", UsizeLiteral{3}},
+                     {"s", StringLiteral{"say \"hi\""}},
+                     {"n", pair},
+                     {"e", Unsuffixed{0}}});
+  EXPECT_EQ(describe(out), R"(r#type@4 12 3usize "say \"hi\"" a@7 ,@8 b@9 0 +@5)");
+  EXPECT_EQ(quote.expanded_size({{"t", source[0]},
+                                 {"p", source[1]},
+                                 {"u", Unsuffixed{12}},
+                                 {"z", UsizeLiteral{3}},
+                                 {"s", StringLiteral{""}},
+                                 {"n", pair},
+                                 {"e", Unsuffixed{0}}}),
+            out.size());
+  ASSERT_EQ(out.size(), 9u);
+  EXPECT_EQ(out[8].spacing, Spacing::Joint);  // a bound token keeps its own spacing
+  EXPECT_EQ(out[2].literal_kind, LiteralKind::Integer);
+  EXPECT_EQ(out[2].suffix_len, 5u);
+  EXPECT_EQ(out[3].literal_kind, LiteralKind::Str);
+}
+
+TEST(QuoteValues, ListsOfValuesOfEveryKindWalkTogether) {
+  const Token name = ident("x", Span{3})[0];
+  const Pair pair{"p", "q"};
+  const std::vector<QuoteValue> members = {name, Unsuffixed{1}, pair};
+  const std::vector<QuoteValue> keys = {StringLiteral{"x"}, StringLiteral{"1"}, StringLiteral{"p"}};
+  const std::vector<QuoteValue> indices = {UsizeLiteral{0}, UsizeLiteral{1}, UsizeLiteral{2}};
+  TokenStream out;
+  Template("#(#m: #k = #i);*").expand(out, {{"m", members}, {"k", keys}, {"i", indices}});
+  EXPECT_EQ(describe(out), R"(x@3 : "x" = 0usize ; 1 : "1" = 1usize ; p@7 ,@8 q@9 : "p" = 2usize)");
+}
+
+TEST(QuoteValues, MalformedValuesAreLogicErrors) {
+  TokenStream group;
+  group.push_group(Delimiter::Parenthesis, TokenStream(), Span{1}, Span{2}, Span{3});
+  EXPECT_THROW(QuoteValue{group[0]}, std::logic_error);
+  EXPECT_THROW(QuoteValue{group[1]}, std::logic_error);
+
+  const std::vector<QuoteValue> inner = {Unsuffixed{1}};
+  const std::vector<QuoteValue> nested = {QuoteValue(inner)};
+  TokenStream out;
+  EXPECT_THROW(Template("#(#x)*").expand(out, {{"x", nested}}), std::logic_error);
 }
 
 }  // namespace
