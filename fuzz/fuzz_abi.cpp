@@ -73,8 +73,8 @@ std::vector<uint32_t> handles_of(const TokenStream& stream) {
   for (const Token& token : stream) {
     handles.push_back(token.span.handle);
     if (token.is_group_open()) {
-      handles.push_back(token.close_span.handle);
-      handles.push_back(token.whole_span.handle);
+      handles.push_back(token.close_span().handle);
+      handles.push_back(token.whole_span().handle);
     }
   }
   std::sort(handles.begin(), handles.end());

@@ -25,15 +25,15 @@ void check_stream(const TokenStream& stream, SpanCheck&& allowed) {
     if (token.is_group_close()) {
       check(!open.empty());
       const Token& opener = stream[open.back()];
-      check(opener.delimiter == token.delimiter);
-      check(open.back() + opener.inner_size + 1 == i);
+      check(opener.delimiter() == token.delimiter());
+      check(open.back() + opener.inner_size() + 1 == i);
       open.pop_back();
       continue;
     }
     check(allowed(token.span));
     if (token.is_group_open()) {
-      check(i + token.inner_size + 1 < stream.size());
-      check(allowed(token.close_span) && allowed(token.whole_span));
+      check(i + token.inner_size() + 1 < stream.size());
+      check(allowed(token.close_span()) && allowed(token.whole_span()));
       open.push_back(i);
     }
   }

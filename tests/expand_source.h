@@ -30,9 +30,9 @@ inline std::optional<std::vector<std::string>> report_messages(const TokenStream
                         out[at + 2].is_ident("core") && out[at + 3].is_punct(':') &&
                         out[at + 4].is_punct(':') && out[at + 5].is_ident("compile_error") &&
                         out[at + 6].is_punct('!') && out[at + 7].is_group_open(Delimiter::Brace) &&
-                        out[at + 7].inner_size == 1 && out[at + 8].is_literal();
+                        out[at + 7].inner_size() == 1 && out[at + 8].is_literal();
     if (!report) return std::nullopt;
-    messages.push_back(out[at + 8].text);
+    messages.emplace_back(out[at + 8].text());
   }
   if (messages.empty()) return std::nullopt;
   return messages;

@@ -166,7 +166,7 @@ TEST(Stress, AHundredThousandVariantEnum) {
   expect_expansion(out);
   size_t case_names = 0;
   for (const Token& token : out.tokens)
-    case_names += token.is_literal() && token.text == "\"V99999\"";
+    case_names += token.is_literal() && token.text() == "\"V99999\"";
   EXPECT_EQ(case_names, 3u) << "the last variant's name in CASES, discriminant_sym and encoding";
   EXPECT_GT(count_ident(out.tokens, "V99999"), 3u);
 }
@@ -190,7 +190,7 @@ TEST(Stress, MegabyteIdentifiers) {
       expect_expansion(out);
       size_t copies = 0;
       for (const Token& token : out.tokens)
-        copies += token.is_ident() && token.text == name.text;
+        copies += token.is_ident() && token.text() == name.text;
       EXPECT_GE(copies, 2u) << "type and field name, copied";
     }
   }

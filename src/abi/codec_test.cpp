@@ -88,8 +88,8 @@ TEST(Codec, LiteralsAreClassifiedFromTheirText) {
     Decoded decoded = decode_stream(BufferBuilder().literal(literal.text, 1).span());
     ASSERT_TRUE(decoded.ok()) << literal.text << ": " << decoded.failure;
     ASSERT_EQ(decoded.tokens.size(), 1u);
-    EXPECT_EQ(decoded.tokens[0].literal_kind, literal.kind) << literal.text;
-    EXPECT_EQ(decoded.tokens[0].suffix_len, literal.suffix_len) << literal.text;
+    EXPECT_EQ(decoded.tokens[0].literal_kind(), literal.kind) << literal.text;
+    EXPECT_EQ(decoded.tokens[0].suffix_len(), literal.suffix_len) << literal.text;
   }
 }
 
@@ -220,8 +220,8 @@ TEST(Codec, EveryIdentifierTheCompilerHandsOverIsAccepted) {
     Decoded decoded = decode_stream(BufferBuilder().ident(c.text, 3, c.raw).span());
     ASSERT_TRUE(decoded.ok()) << c.what << ": " << decoded.failure;
     ASSERT_EQ(decoded.tokens.size(), 1u) << c.what;
-    EXPECT_EQ(decoded.tokens[0].text, c.text) << c.what;
-    EXPECT_EQ(decoded.tokens[0].raw, c.raw) << c.what;
+    EXPECT_EQ(decoded.tokens[0].text(), c.text) << c.what;
+    EXPECT_EQ(decoded.tokens[0].raw(), c.raw) << c.what;
   }
 }
 
@@ -235,7 +235,7 @@ TEST(Codec, DeepNestingDecodesWithoutRecursion) {
   Decoded decoded = decode_stream(buffer.span());
   ASSERT_TRUE(decoded.ok()) << decoded.failure;
   EXPECT_EQ(decoded.tokens.size(), 2 * kDepth);
-  EXPECT_EQ(decoded.tokens[0].inner_size, 2 * kDepth - 2);
+  EXPECT_EQ(decoded.tokens[0].inner_size(), 2 * kDepth - 2);
   EXPECT_EQ(encode(decoded.tokens), buffer.bytes());
 }
 
@@ -310,7 +310,7 @@ TEST(Codec, DollarCrateWithAnotherSpanIsEncodedInFull) {
 TEST(Codec, ChangedGroupIsEncodedInFullAroundItsUnchangedParts) {
   InputFixture input;
   TokenStream output = input.tokens.clone();
-  output[3].spacing = Spacing::Joint;  // the `,` inside the outer group
+  output[3].set_spacing(Spacing::Joint);  // the `,` inside the outer group
   EXPECT_EQ(encode(output, &input.trees), BufferBuilder()
                                               .ident("f", 1)
                                               .open(0, 2, 3, 4)

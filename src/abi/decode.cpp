@@ -50,8 +50,8 @@ std::optional<ClassifiedLiteral> classify_literal(std::string_view text) {
   Result<TokenStream> lexed = lex(text, spans);
   if (!lexed.ok() || lexed.value().size() != 1) return std::nullopt;
   const Token& token = lexed.value()[0];
-  if (!token.is_literal() || token.text != text) return std::nullopt;
-  return ClassifiedLiteral{token.literal_kind, token.suffix_len};
+  if (!token.is_literal() || token.text() != text) return std::nullopt;
+  return ClassifiedLiteral{token.literal_kind(), token.suffix_len()};
 }
 
 class Decoder {

@@ -17,7 +17,7 @@ void put_u32(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-void put_text(std::vector<uint8_t>& out, const std::string& text) {
+void put_text(std::vector<uint8_t>& out, std::string_view text) {
   put_u32(out, static_cast<uint32_t>(text.size()));
   out.insert(out.end(), text.begin(), text.end());
 }
@@ -28,27 +28,28 @@ void put_header(std::vector<uint8_t>& out, uint8_t tag, uint8_t flags) {
 }
 
 void encode_token(const Token& token, std::vector<uint8_t>& out) {
-  switch (token.kind) {
+  switch (token.kind()) {
     case TokenKind::Ident:
-      put_header(out, VELMORA_TAG_IDENT, token.raw ? VELMORA_FLAG_RAW : 0);
+      put_header(out, VELMORA_TAG_IDENT, token.raw() ? VELMORA_FLAG_RAW : 0);
       put_u32(out, token.span.handle);
-      put_text(out, token.text);
+      put_text(out, token.text());
       return;
     case TokenKind::Punct:
-      put_header(out, VELMORA_TAG_PUNCT, token.spacing == Spacing::Joint ? VELMORA_FLAG_JOINT : 0);
+      put_header(out, VELMORA_TAG_PUNCT,
+                 token.spacing() == Spacing::Joint ? VELMORA_FLAG_JOINT : 0);
       put_u32(out, token.span.handle);
-      put_u8(out, static_cast<uint8_t>(token.punct));
+      put_u8(out, static_cast<uint8_t>(token.punct()));
       return;
     case TokenKind::Literal:
       put_header(out, VELMORA_TAG_LITERAL, 0);
       put_u32(out, token.span.handle);
-      put_text(out, token.text);
+      put_text(out, token.text());
       return;
     case TokenKind::GroupOpen:
-      put_header(out, VELMORA_TAG_GROUP_OPEN, static_cast<uint8_t>(token.delimiter));
+      put_header(out, VELMORA_TAG_GROUP_OPEN, static_cast<uint8_t>(token.delimiter()));
       put_u32(out, token.span.handle);
-      put_u32(out, token.close_span.handle);
-      put_u32(out, token.whole_span.handle);
+      put_u32(out, token.close_span().handle);
+      put_u32(out, token.whole_span().handle);
       return;
     case TokenKind::GroupClose:
       put_header(out, VELMORA_TAG_GROUP_CLOSE, 0);
@@ -77,7 +78,7 @@ bool comes_back_unchanged(const TokenStream& stream, size_t first, const InputTr
 // when such a tree is always encoded in full.
 std::optional<uint8_t> input_tree_tag(const Token& token) {
   if (token.is_group_open()) return VELMORA_TAG_INPUT_GROUP;
-  if (token.is_ident() && is_compiler_only_ident(token.text, token.raw)) {
+  if (token.is_ident() && is_compiler_only_ident(token.text(), token.raw())) {
     return VELMORA_TAG_INPUT_IDENT;
   }
   return std::nullopt;

@@ -35,7 +35,7 @@ TEST(Entry, UnionGivenToTheDeriveComesBackAsAReport) {
   ASSERT_TRUE(report.ok()) << report.failure;
   bool has_message = false;
   for (const Token& token : report.tokens) {
-    if (token.is_literal() && token.text == "\"unions are unsupported as contract types\"") {
+    if (token.is_literal() && token.text() == "\"unions are unsupported as contract types\"") {
       has_message = true;
       EXPECT_EQ(token.span, Span{1});
     }

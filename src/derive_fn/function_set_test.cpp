@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +32,11 @@ class Dumper {
     bool glued = true;
     for (const Token& token : stream) {
       if (!glued) out += ' ';
-      glued = token.is_punct() && token.spacing == Spacing::Joint;
+      glued = token.is_punct() && token.spacing() == Spacing::Joint;
       out += testing::token_text(token);
       if (token.is_group_open()) {
-        out += mark(token.whole_span);
-        close_spans.push_back(token.close_span);
+        out += mark(token.whole_span());
+        close_spans.push_back(token.close_span());
       } else if (token.is_group_close()) {
         out += mark(close_spans.back());
         close_spans.pop_back();
@@ -69,7 +70,9 @@ class FunctionSetTest : public ::testing::Test {
       ADD_FAILURE() << "does not lex: " << source;
       return {};
     }
-    Result<ast::ItemImpl> block = parse_item_impl(tokens.value());
+    // The block's tokens refer to the texts of the stream it was parsed from.
+    const TokenStream& parsed = sources_.emplace_back(std::move(tokens.value()));
+    Result<ast::ItemImpl> block = parse_item_impl(parsed);
     if (!block.ok()) {
       ADD_FAILURE() << "does not parse: " << source;
       return {};
@@ -96,6 +99,7 @@ class FunctionSetTest : public ::testing::Test {
   }
 
   SpanTable spans_;
+  std::deque<TokenStream> sources_;
 };
 
 TEST_F(FunctionSetTest, BlockWithoutFunctionsDispatchesNothing) {

@@ -18,10 +18,10 @@ bool forms_emitted_pair(char first, char second) {
 
 Spacing emitted_spacing(const TokenStream& lexed, size_t i) {
   const Token& token = lexed[i];
-  if (token.punct == '\'') return Spacing::Joint;
+  if (token.punct() == '\'') return Spacing::Joint;
   const bool next_is_punct = i + 1 < lexed.size() && lexed[i + 1].is_punct();
-  if (token.spacing == Spacing::Joint && next_is_punct &&
-      forms_emitted_pair(token.punct, lexed[i + 1].punct)) {
+  if (token.spacing() == Spacing::Joint && next_is_punct &&
+      forms_emitted_pair(token.punct(), lexed[i + 1].punct())) {
     return Spacing::Joint;
   }
   return Spacing::Alone;
@@ -65,7 +65,7 @@ TokenStream expected_tokens(std::string_view expected, const ParsedInput& input,
   for (size_t i = 0; i < tokens.size(); ++i) {
     Token token = tokens[i];
     if (token.is_group_open()) {
-      open_groups.push_back(out.open_group(token.delimiter, span));
+      open_groups.push_back(out.open_group(token.delimiter(), span));
     } else if (token.is_group_close()) {
       out.close_group(open_groups.back(), span, span);
       open_groups.pop_back();
@@ -75,7 +75,7 @@ TokenStream expected_tokens(std::string_view expected, const ParsedInput& input,
       out.push(std::move(token));
     } else {
       token.span = span;
-      if (token.is_punct()) token.spacing = emitted_spacing(tokens, i);
+      if (token.is_punct()) token.set_spacing(emitted_spacing(tokens, i));
       out.push(std::move(token));
     }
   }

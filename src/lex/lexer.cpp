@@ -55,6 +55,9 @@ class Lexer {
   Result<TokenStream> run() {
     if (std::optional<Error> error = check_utf8()) return std::move(*error);
     skip_shebang();
+    // Texts take no more room than the source they come from, plus a header
+    // each; reserving that much keeps them in one chunk.
+    out_.reserve_texts(2 * source_.size());
     while (!cursor_.at_end()) {
       if (std::optional<Error> error = next_token()) return std::move(*error);
     }
@@ -108,7 +111,7 @@ class Lexer {
         return comment(raw, text);
       case RawKind::Ident:
         // Taken as written: rustc would NFC-normalize a non-ASCII name.
-        out_.push_ident(std::string(text), false, token_span());
+        out_.push_ident(text, false, token_span());
         return std::nullopt;
       case RawKind::RawIdent:
         return raw_ident(text.substr(2));
@@ -164,7 +167,7 @@ class Lexer {
       return error_at(token_range(),
                       std::string("`").append(name).append("` cannot be a raw identifier"));
     }
-    out_.push_ident(std::string(name), true, token_span());
+    out_.push_ident(name, true, token_span());
     return std::nullopt;
   }
 
@@ -172,7 +175,7 @@ class Lexer {
   void push_lifetime(std::string_view name, bool raw) {
     const Span span = token_span();
     out_.push_punct('\'', Spacing::Joint, span);
-    out_.push_ident(std::string(name), raw, span);
+    out_.push_ident(name, raw, span);
   }
 
   std::optional<Error> lifetime(const RawToken& raw, std::string_view text) {
@@ -206,7 +209,7 @@ class Lexer {
   }
 
   void punct(char c, std::optional<size_t> joinable) {
-    if (joinable) out_[*joinable].spacing = Spacing::Joint;
+    if (joinable) out_[*joinable].set_spacing(Spacing::Joint);
     out_.push_punct(c, Spacing::Alone, token_span());
     joinable_ = out_.size() - 1;
   }

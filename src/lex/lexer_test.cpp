@@ -45,26 +45,26 @@ std::string dump(const TokenStream& tokens) {
   std::string out;
   for (const Token& token : tokens) {
     if (!out.empty()) out += ' ';
-    switch (token.kind) {
+    switch (token.kind()) {
       case TokenKind::Ident:
         out += token.display_text();
         break;
       case TokenKind::Punct:
-        out += token.punct;
-        if (token.spacing == Spacing::Joint) out += 'j';
+        out += token.punct();
+        if (token.spacing() == Spacing::Joint) out += 'j';
         break;
       case TokenKind::Literal:
-        out += kind_name(token.literal_kind);
+        out += kind_name(token.literal_kind());
         out += '(';
         out += token.literal_body();
-        if (token.suffix_len > 0) out.append(";").append(token.literal_suffix());
+        if (token.suffix_len() > 0) out.append(";").append(token.literal_suffix());
         out += ')';
         break;
       case TokenKind::GroupOpen:
-        out += open_text(token.delimiter);
+        out += open_text(token.delimiter());
         break;
       case TokenKind::GroupClose:
-        out += close_text(token.delimiter);
+        out += close_text(token.delimiter());
         break;
     }
   }
@@ -175,18 +175,18 @@ TEST(Lexer, GroupsCarryOpeningClosingAndWholeSpans) {
   ASSERT_EQ(dump(t), "f ( a , [ b ] ) { }");
   const Token& paren = t[1];
   ASSERT_TRUE(paren.is_group_open(Delimiter::Parenthesis));
-  EXPECT_EQ(paren.inner_size, 5u);
+  EXPECT_EQ(paren.inner_size(), 5u);
   EXPECT_EQ(where(lexed.spans, paren.span), "1:1-1:2");
-  EXPECT_EQ(where(lexed.spans, paren.close_span), "2:5-2:6");
-  EXPECT_EQ(where(lexed.spans, paren.whole_span), "1:1-2:6");
-  EXPECT_EQ(t[7].span, paren.close_span);  // the GroupClose entry
+  EXPECT_EQ(where(lexed.spans, paren.close_span()), "2:5-2:6");
+  EXPECT_EQ(where(lexed.spans, paren.whole_span()), "1:1-2:6");
+  EXPECT_EQ(t[7].span, paren.close_span());  // the GroupClose entry
   const Token& bracket = t[4];
   EXPECT_EQ(where(lexed.spans, bracket.span), "2:2-2:3");
-  EXPECT_EQ(where(lexed.spans, bracket.whole_span), "2:2-2:5");
+  EXPECT_EQ(where(lexed.spans, bracket.whole_span()), "2:2-2:5");
   EXPECT_EQ(where(lexed.spans, t[5].span), "2:3-2:4");
   const Token& brace = t[8];
-  EXPECT_EQ(brace.inner_size, 0u);
-  EXPECT_EQ(where(lexed.spans, brace.whole_span), "2:7-2:9");
+  EXPECT_EQ(brace.inner_size(), 0u);
+  EXPECT_EQ(where(lexed.spans, brace.whole_span()), "2:7-2:9");
   EXPECT_EQ(where(lexed.spans, t[3].span), "1:3-1:4");  // `,`
 }
 
@@ -215,9 +215,9 @@ TEST(Lexer, DocCommentTokensCarryTheCommentSpan) {
   ASSERT_EQ(dump(t), R"(x # ! [ doc = Str(" doc") ] # [ doc = Str(" b\n ") ] y)");
   for (size_t i = 1; i <= 7; ++i)
     EXPECT_EQ(where(lexed.spans, t[i].span), "2:2-2:9") << i;
-  EXPECT_EQ(where(lexed.spans, t[3].close_span), "2:2-2:9");
-  EXPECT_EQ(where(lexed.spans, t[3].whole_span), "2:2-2:9");
-  EXPECT_EQ(where(lexed.spans, t[9].whole_span), "3:0-4:3");
+  EXPECT_EQ(where(lexed.spans, t[3].close_span()), "2:2-2:9");
+  EXPECT_EQ(where(lexed.spans, t[3].whole_span()), "2:2-2:9");
+  EXPECT_EQ(where(lexed.spans, t[9].whole_span()), "3:0-4:3");
   EXPECT_EQ(where(lexed.spans, t[14].span), "4:4-4:5");
 }
 
@@ -424,8 +424,8 @@ TEST(Lexer, EverySpanHandleIsInTheTable) {
   for (const Token& token : lexed.tokens) {
     EXPECT_TRUE(lexed.spans.has(token.span));
     if (token.is_group_open()) {
-      EXPECT_TRUE(lexed.spans.has(token.close_span));
-      EXPECT_TRUE(lexed.spans.has(token.whole_span));
+      EXPECT_TRUE(lexed.spans.has(token.close_span()));
+      EXPECT_TRUE(lexed.spans.has(token.whole_span()));
     }
   }
 }
@@ -435,8 +435,8 @@ TEST(Lexer, DeepNestingNeedsNoRecursion) {
   const std::string source = std::string(kDepth, '(') + "x" + std::string(kDepth, ')');
   const Source lexed = lex_text(source);
   ASSERT_EQ(lexed.tokens.size(), 2 * kDepth + 1);
-  EXPECT_EQ(lexed.tokens[0].inner_size, 2 * kDepth - 1);
-  EXPECT_EQ(where(lexed.spans, lexed.tokens[0].whole_span),
+  EXPECT_EQ(lexed.tokens[0].inner_size(), 2 * kDepth - 1);
+  EXPECT_EQ(where(lexed.spans, lexed.tokens[0].whole_span()),
             "1:0-1:" + std::to_string(2 * kDepth + 1));
   EXPECT_TRUE(lexed.tokens[kDepth].is_ident("x"));
 

@@ -89,6 +89,7 @@ Expansion contractimpl(TokenStream /*attr*/, TokenStream item, const ExpansionHo
 }
 
 Expansion expand(MacroKind kind, TokenStream attr, TokenStream item, const ExpansionHost& host) {
+  const ExpansionTexts texts;
   switch (kind) {
     case MacroKind::ContractType:
       return contracttype(std::move(attr), std::move(item), host);

@@ -56,11 +56,11 @@ TEST(ContractType, PutsTheDeriveAttributeInFrontOfTheItem) {
     const Token& token = out.tokens[i];
     EXPECT_TRUE(token.span.is_call_site()) << i;
     if (token.is_group_open()) {
-      EXPECT_TRUE(token.close_span.is_call_site() && token.whole_span.is_call_site()) << i;
+      EXPECT_TRUE(token.close_span().is_call_site() && token.whole_span().is_call_site()) << i;
     }
     if (token.is_punct()) {
       const bool first_colon = token.is_punct(':') && out.tokens[i + 1].is_punct(':');
-      EXPECT_EQ(token.spacing, first_colon ? Spacing::Joint : Spacing::Alone) << i;
+      EXPECT_EQ(token.spacing(), first_colon ? Spacing::Joint : Spacing::Alone) << i;
     }
   }
   EXPECT_TRUE(

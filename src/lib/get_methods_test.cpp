@@ -13,7 +13,7 @@ namespace {
 std::vector<std::string> method_names(const ast::ItemImpl& block) {
   std::vector<std::string> names;
   for (const ast::ImplItemFn* method : get_methods(block))
-    names.push_back(method->sig.ident.text);
+    names.emplace_back(method->sig.ident.text());
   return names;
 }
 

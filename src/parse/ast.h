@@ -8,6 +8,10 @@
 // with all three spans set to the input group's whole span, and token runs
 // the parser does not look into (attribute arguments, expressions, macro
 // bodies, the statements of a block) copied unchanged.
+//
+// A node's single tokens (names, keywords, punctuation) refer to the texts of
+// the stream it was parsed from, so a node lives no longer than that stream;
+// its streams share their texts and may outlive it.
 #pragma once
 
 #include <optional>

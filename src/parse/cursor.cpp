@@ -10,7 +10,7 @@ Span last_token_span(const TokenStream& stream) {
   size_t last = 0;
   for (size_t pos = 0; pos < stream.size(); pos += stream[pos].tree_size())
     last = pos;
-  return stream[last].is_group_open() ? stream[last].close_span : stream[last].span;
+  return stream[last].is_group_open() ? stream[last].close_span() : stream[last].span;
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ void Cursor::advance_tree() {
 
 Cursor Cursor::contents_at(size_t open) const {
   const Token& group = (*stream_)[open];
-  return Cursor(*stream_, open + 1, open + 1 + group.inner_size, group.close_span);
+  return Cursor(*stream_, open + 1, open + 1 + group.inner_size(), group.close_span());
 }
 
 Cursor Cursor::group_contents() const {

@@ -36,13 +36,16 @@ class Cursor {
 
   bool at_end() const { return peek() == nullptr; }
 
+  // The stream the cursor walks, which owns the texts of its tokens.
+  const TokenStream& stream() const { return *stream_; }
+
   // Where the scope ends: the closing delimiter of its group, or the last
   // token of the stream.
   Span end_span() const { return end_span_; }
   // Whether the scope is the contents of a group (rather than the whole
   // stream), and that group's delimiter.
   bool in_group() const { return end_ < stream_->size(); }
-  Delimiter group_delimiter() const { return (*stream_)[end_].delimiter; }
+  Delimiter group_delimiter() const { return (*stream_)[end_].delimiter(); }
 
   // The whole tree that `peek_tree` (or `peek`) returns, appended to `out`
   // unchanged.

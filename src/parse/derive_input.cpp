@@ -41,7 +41,7 @@ bool parse_unnamed_field(Parser& p, ast::Field& field) {
 bool parse_fields(Parser& p, ast::Fields& fields) {
   const bool named = p.peek_group(Delimiter::Brace);
   fields.style = named ? ast::FieldsStyle::Named : ast::FieldsStyle::Unnamed;
-  fields.group_span = p.peek()->whole_span;
+  fields.group_span = p.peek()->whole_span();
   return p.within_group([&] {
     while (!p.at_end()) {
       ast::Field& field = fields.fields.emplace_back();
@@ -70,7 +70,7 @@ bool parse_variant(Parser& p, ast::Variant& variant) {
 
 bool parse_variants(Parser& p, ast::DeriveInput& item) {
   if (!p.peek_group(Delimiter::Brace)) return p.fail_expected("`{`");
-  item.variants_span = p.peek()->whole_span;
+  item.variants_span = p.peek()->whole_span();
   return p.within_group([&] {
     while (!p.at_end()) {
       if (!parse_variant(p, item.variants.emplace_back())) return false;

@@ -48,7 +48,7 @@ TEST(KeptExpressions, ADiscriminantEndsAtTheCommaThatEndsTheVariant) {
     const std::vector<ast::Variant>& variants = parsed.value().variants;
     ASSERT_EQ(variants.size(), 2u) << input;
     EXPECT_EQ(text_of(variants[0].discriminant), std::string("= ") + c.kept) << input;
-    EXPECT_EQ(variants[1].ident.text, "B") << input;
+    EXPECT_EQ(variants[1].ident.text(), "B") << input;
   }
 }
 

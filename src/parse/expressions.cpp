@@ -66,7 +66,7 @@ bool copy_expression(Parser& p, char terminator, TokenStream& out) {
       ok = parse_bound_lifetimes(p, out);  // a closure's `for<'a>`
     } else {
       operand_next = wants_operand(*tree);
-      compound = tree->is_punct() && tree->spacing == Spacing::Joint;
+      compound = tree->is_punct() && tree->spacing() == Spacing::Joint;
       p.copy_next_tree(out);
     }
     if (!ok) return false;

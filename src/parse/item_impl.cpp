@@ -176,7 +176,7 @@ bool parse_impl_item(Parser& p, ast::ImplItem& item) {
 
 bool parse_items(Parser& p, ast::ItemImpl& block) {
   if (!p.peek_group(Delimiter::Brace)) return p.fail_expected("`{`");
-  block.brace_span = p.peek()->whole_span;
+  block.brace_span = p.peek()->whole_span();
   return p.within_group([&] {
     if (!parse::parse_inner_attributes(p, block.inner_attrs)) return false;
     while (!p.at_end()) {

@@ -19,9 +19,9 @@ constexpr std::string_view kReservedWords[] = {
 }  // namespace
 
 bool is_reserved_word(const Token& token) {
-  if (!token.is_ident() || token.raw) return false;
+  if (!token.is_ident() || token.raw()) return false;
   for (std::string_view word : kReservedWords) {
-    if (token.text == word) return true;
+    if (token.text() == word) return true;
   }
   return false;
 }

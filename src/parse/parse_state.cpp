@@ -9,18 +9,20 @@ std::string quoted(std::string_view text) {
 }
 
 std::string describe(const Token& token) {
-  switch (token.kind) {
+  switch (token.kind()) {
     case TokenKind::Ident:
       return quoted(token.display_text());
-    case TokenKind::Punct:
-      return quoted(std::string_view(&token.punct, 1));
+    case TokenKind::Punct: {
+      const char punct = token.punct();
+      return quoted(std::string_view(&punct, 1));
+    }
     case TokenKind::Literal:
-      return quoted(token.text);
+      return quoted(token.text());
     case TokenKind::GroupOpen:
     case TokenKind::GroupClose:
       break;
   }
-  return quoted(open_text(token.delimiter));
+  return quoted(open_text(token.delimiter()));
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ bool Parser::peek_group(Delimiter delimiter, size_t n) const {
 
 bool Parser::peek_path_sep(size_t n) const {
   const Token* first = peek(n);
-  return first != nullptr && first->is_punct(':') && first->spacing == Spacing::Joint &&
+  return first != nullptr && first->is_punct(':') && first->spacing() == Spacing::Joint &&
          peek_punct(':', n + 1);
 }
 
@@ -64,26 +66,26 @@ bool Parser::peek_single_colon(size_t n) const {
 
 bool Parser::peek_arrow() const {
   const Token* first = peek();
-  return first != nullptr && first->is_punct('-') && first->spacing == Spacing::Joint &&
+  return first != nullptr && first->is_punct('-') && first->spacing() == Spacing::Joint &&
          peek_punct('>', 1);
 }
 
 bool Parser::peek_ellipsis() const {
   const Token* first = peek();
   const Token* second = peek(1);
-  return first != nullptr && first->is_punct('.') && first->spacing == Spacing::Joint &&
-         second != nullptr && second->is_punct('.') && second->spacing == Spacing::Joint &&
+  return first != nullptr && first->is_punct('.') && first->spacing() == Spacing::Joint &&
+         second != nullptr && second->is_punct('.') && second->spacing() == Spacing::Joint &&
          peek_punct('.', 2);
 }
 
 bool Parser::peek_lifetime(size_t n) const {
   const Token* apostrophe = peek(n);
   return apostrophe != nullptr && apostrophe->is_punct('\'') &&
-         apostrophe->spacing == Spacing::Joint && peek_any_ident(n + 1);
+         apostrophe->spacing() == Spacing::Joint && peek_any_ident(n + 1);
 }
 
 void Parser::copy(TokenStream& out) {
-  out.push(*peek());
+  out.push(*peek(), cursor_.stream());
   cursor_.advance();
 }
 
@@ -154,14 +156,14 @@ bool Parser::tree_is_invisible_group(size_t n) const {
 
 bool Parser::tree_is_path_sep() const {
   const Token* token = peek_tree();
-  return token != nullptr && token->is_punct(':') && token->spacing == Spacing::Joint &&
+  return token != nullptr && token->is_punct(':') && token->spacing() == Spacing::Joint &&
          tree_is_punct(':', 1);
 }
 
 void Parser::copy_group_unparsed(TokenStream& out) {
   const Token& group = *peek();
-  const Span whole = group.whole_span;
-  const size_t open = out.open_group(group.delimiter, whole);
+  const Span whole = group.whole_span();
+  const size_t open = out.open_group(group.delimiter(), whole);
   for (Cursor contents = cursor_.group_contents(); contents.peek_tree() != nullptr;
        contents.advance_tree()) {
     contents.copy_tree(out);

@@ -94,8 +94,8 @@ class Parser {
   template <typename Body>
   [[nodiscard]] bool rebuild_group(TokenStream& out, Body&& body, View view = View::Structural) {
     const Token& group = view == View::Tree ? *peek_tree() : *peek();
-    const Span whole = group.whole_span;
-    const size_t open = out.open_group(group.delimiter, whole);
+    const Span whole = group.whole_span();
+    const size_t open = out.open_group(group.delimiter(), whole);
     if (!within_group(std::forward<Body>(body), view)) return false;
     out.close_group(open, whole, whole);
     return true;

@@ -177,8 +177,9 @@ TEST(RebuiltGroups, TakeTheWholeSpanOfTheInputGroup) {
       kept += where + " ";
       continue;
     }
-    const Span whole = input[i].whole_span;
-    EXPECT_TRUE(out[i].span == whole && out[i].close_span == whole && out[i].whole_span == whole)
+    const Span whole = input[i].whole_span();
+    EXPECT_TRUE(out[i].span == whole && out[i].close_span() == whole &&
+                out[i].whole_span() == whole)
         << where;
     rebuilt += where + " ";
   }

@@ -94,7 +94,7 @@ bool parse_param(Parser& p, ast::Signature& sig) {
 
 bool parse_params(Parser& p, ast::Signature& sig) {
   if (!p.peek_group(Delimiter::Parenthesis)) return p.fail_expected("`(`");
-  sig.paren_span = p.peek()->whole_span;
+  sig.paren_span = p.peek()->whole_span();
   return p.within_group([&] {
     while (!p.at_end()) {
       if (!parse_param(p, sig)) return false;

@@ -56,14 +56,14 @@ TEST(DeriveInputParts, FieldsKeepTheirPieces) {
   EXPECT_EQ(text_of_node(item.attrs[1]), "# [ a ]");
   EXPECT_EQ(text_of(item.vis), "pub ( crate )");
   EXPECT_EQ(item.kind, ast::DataKind::Struct);
-  EXPECT_EQ(item.ident.text, "S");
+  EXPECT_EQ(item.ident.text(), "S");
   EXPECT_EQ(text_of(item.generics.where_clause), "where T : X");
   ASSERT_EQ(item.fields.style, ast::FieldsStyle::Named);
   ASSERT_EQ(item.fields.fields.size(), 2u);
   const ast::Field& first = item.fields.fields[0];
   EXPECT_EQ(first.attrs.size(), 1u);
   EXPECT_EQ(text_of(first.vis), "pub");
-  EXPECT_TRUE(first.ident->raw);
+  EXPECT_TRUE(first.ident->raw());
   EXPECT_EQ(first.ident->display_text(), "r#type");
   EXPECT_TRUE(first.comma.has_value());
   EXPECT_FALSE(item.fields.fields[1].comma.has_value());
@@ -108,7 +108,7 @@ TEST(DeriveInputParts, DiscriminantsKeepTheirGenericArguments) {
   EXPECT_EQ(text_of(item.variants[1].discriminant), "= < T as Tr < X , Y > > : : C");
   EXPECT_EQ(text_of(item.variants[2].discriminant), "= g : : < fn ( ) - > u8 , u8 > ( )");
   EXPECT_EQ(text_of(item.variants[3].discriminant), "= 1 < 2");
-  EXPECT_EQ(item.variants[4].ident.text, "F");
+  EXPECT_EQ(item.variants[4].ident.text(), "F");
 }
 
 TEST(DeriveInputParts, GenericParamsByKind) {
@@ -154,7 +154,7 @@ TEST(ImplParts, SignatureParts) {
   EXPECT_EQ(text_of(fn.vis), "pub");
   EXPECT_TRUE(fn.defaultness.has_value());
   EXPECT_EQ(text_of(fn.sig.qualifiers), "const unsafe extern \"C\"");
-  EXPECT_EQ(fn.sig.ident.text, "f");
+  EXPECT_EQ(fn.sig.ident.text(), "f");
   EXPECT_EQ(fn.sig.generics.params.size(), 1u);
   EXPECT_EQ(fn.sig.inputs.size(), 1u);
   EXPECT_EQ(text_of(fn.sig.variadic), ". . .");

@@ -139,7 +139,7 @@ bool peek_whole_fragment(const Parser& p) {
   const Token* after = p.peek_tree(1);
   if (after == nullptr) return true;
   const bool path_sep =
-      after->is_punct(':') && after->spacing == Spacing::Joint && p.tree_is_punct(':', 2);
+      after->is_punct(':') && after->spacing() == Spacing::Joint && p.tree_is_punct(':', 2);
   return !path_sep && !after->is_punct('<');
 }
 

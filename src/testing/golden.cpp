@@ -18,18 +18,19 @@ bool updating() {
 
 std::string token_line(const Token& token, const SpanTable& spans) {
   const std::string at = " @" + position_of(token.span, spans);
-  switch (token.kind) {
+  switch (token.kind()) {
     case TokenKind::Ident:
       return "ident " + token.display_text() + at;
     case TokenKind::Punct:
-      return std::string("punct ") + token.punct +
-             (token.spacing == Spacing::Joint ? " joint" : " alone") + at;
+      return std::string("punct ") + token.punct() +
+             (token.spacing() == Spacing::Joint ? " joint" : " alone") + at;
     case TokenKind::Literal:
-      return "literal " + std::to_string(static_cast<int>(token.literal_kind)) + " " + token.text +
-             " suffix " + std::to_string(token.suffix_len) + at;
+      return "literal " + std::to_string(static_cast<int>(token.literal_kind())) + " " +
+             std::string(token.text()) + " suffix " + std::to_string(token.suffix_len()) + at;
     case TokenKind::GroupOpen:
-      return "group " + token_text(token) + at + " close @" + position_of(token.close_span, spans) +
-             " whole @" + position_of(token.whole_span, spans);
+      return "group " + token_text(token) + at + " close @" +
+             position_of(token.close_span(), spans) + " whole @" +
+             position_of(token.whole_span(), spans);
     case TokenKind::GroupClose:
       return token_text(token);
   }

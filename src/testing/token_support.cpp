@@ -7,32 +7,34 @@ namespace velmora::testing {
 namespace {
 
 bool rebuilt_from(const Token& actual, const Token& expected) {
-  const Span whole = expected.whole_span;
+  const Span whole = expected.whole_span();
   return actual.is_group_open() && expected.is_group_open() &&
-         actual.delimiter == expected.delimiter && actual.inner_size == expected.inner_size &&
-         actual.span == whole && actual.close_span == whole && actual.whole_span == whole;
+         actual.delimiter() == expected.delimiter() &&
+         actual.inner_size() == expected.inner_size() && actual.span == whole &&
+         actual.close_span() == whole && actual.whole_span() == whole;
 }
 
 // A closing entry carries the closing span, which a rebuilt group changes.
 bool same_close(const Token& actual, const Token& expected) {
   return actual.is_group_close() && expected.is_group_close() &&
-         actual.delimiter == expected.delimiter;
+         actual.delimiter() == expected.delimiter();
 }
 
 }  // namespace
 
 std::string token_text(const Token& token) {
-  switch (token.kind) {
+  switch (token.kind()) {
     case TokenKind::Ident:
       return token.display_text();
     case TokenKind::Punct:
-      return std::string(1, token.punct);
+      return std::string(1, token.punct());
     case TokenKind::Literal:
-      return token.text;
+      return std::string(token.text());
     case TokenKind::GroupOpen:
-      return token.delimiter == Delimiter::None ? "«" : std::string(open_text(token.delimiter));
+      return token.delimiter() == Delimiter::None ? "«" : std::string(open_text(token.delimiter()));
     case TokenKind::GroupClose:
-      return token.delimiter == Delimiter::None ? "»" : std::string(close_text(token.delimiter));
+      return token.delimiter() == Delimiter::None ? "»"
+                                                  : std::string(close_text(token.delimiter()));
   }
   return "";
 }
@@ -60,12 +62,11 @@ Source lex_with_invisible_groups(std::string_view text) {
     if (token.is_group_open()) {
       const bool invisible = i > 0 && input[i - 1].is_punct('$');
       open_groups.push_back(
-          out.tokens.open_group(invisible ? Delimiter::None : token.delimiter, token.span));
-      out.tokens[open_groups.back()].close_span = token.close_span;
-      out.tokens[open_groups.back()].whole_span = token.whole_span;
+          out.tokens.open_group(invisible ? Delimiter::None : token.delimiter(), token.span));
+      out.tokens[open_groups.back()].set_group_spans(token.close_span(), token.whole_span());
     } else if (token.is_group_close()) {
       const Token& open = out.tokens[open_groups.back()];
-      out.tokens.close_group(open_groups.back(), open.close_span, open.whole_span);
+      out.tokens.close_group(open_groups.back(), open.close_span(), open.whole_span());
       open_groups.pop_back();
     } else {
       out.tokens.push(token);

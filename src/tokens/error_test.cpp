@@ -40,30 +40,30 @@ void expect_reports(const TokenStream& out, const std::vector<Expected>& expecte
     SCOPED_TRACE("entry " + std::to_string(i));
     const Token& token = out[i];
     const Expected& want = expected[i];
-    EXPECT_EQ(token.kind, want.kind);
+    EXPECT_EQ(token.kind(), want.kind);
     EXPECT_EQ(token.span, want.span);
     switch (want.kind) {
       case TokenKind::Punct:
-        EXPECT_EQ(std::string(1, token.punct), want.text);
-        EXPECT_EQ(token.spacing, want.spacing);
+        EXPECT_EQ(std::string(1, token.punct()), want.text);
+        EXPECT_EQ(token.spacing(), want.spacing);
         break;
       case TokenKind::Ident:
-        EXPECT_EQ(token.text, want.text);
-        EXPECT_FALSE(token.raw);
+        EXPECT_EQ(token.text(), want.text);
+        EXPECT_FALSE(token.raw());
         break;
       case TokenKind::Literal:
-        EXPECT_EQ(token.literal_kind, LiteralKind::Str);
-        EXPECT_EQ(token.text, want.text);
-        EXPECT_EQ(token.suffix_len, 0u);
+        EXPECT_EQ(token.literal_kind(), LiteralKind::Str);
+        EXPECT_EQ(token.text(), want.text);
+        EXPECT_EQ(token.suffix_len(), 0u);
         break;
       case TokenKind::GroupOpen:
-        EXPECT_EQ(token.delimiter, Delimiter::Brace);
-        EXPECT_EQ(token.inner_size, 1u);
-        EXPECT_EQ(token.close_span, want.span);
-        EXPECT_EQ(token.whole_span, want.span);
+        EXPECT_EQ(token.delimiter(), Delimiter::Brace);
+        EXPECT_EQ(token.inner_size(), 1u);
+        EXPECT_EQ(token.close_span(), want.span);
+        EXPECT_EQ(token.whole_span(), want.span);
         break;
       case TokenKind::GroupClose:
-        EXPECT_EQ(token.delimiter, Delimiter::Brace);
+        EXPECT_EQ(token.delimiter(), Delimiter::Brace);
         break;
     }
   }
@@ -85,7 +85,7 @@ TEST(ErrorReport, MessageIsEscapedIntoTheLiteral) {
   TokenStream out;
   Error::at(kStart, "say \"hi\"\\\nit's").render(out);
   ASSERT_EQ(out.size(), 10u);
-  EXPECT_EQ(out[8].text, R"("say \"hi\"\\\nit's")");
+  EXPECT_EQ(out[8].text(), R"("say \"hi\"\\\nit's")");
 }
 
 TEST(ErrorReport, ReportIsAppendedAfterExistingTokens) {
@@ -132,7 +132,7 @@ TEST(ErrorValue, CombineKeepsOwnMessagesFirstThenTheOthersInOrder) {
   TokenStream out;
   error.render(out);
   EXPECT_EQ(out.size(), 30u);
-  EXPECT_EQ(out[10 + 8].text, "\"b\"");
+  EXPECT_EQ(out[10 + 8].text(), "\"b\"");
   EXPECT_EQ(out[10].span, Span{2});
   EXPECT_EQ(out[10 + 8].span, Span{3});
 }

@@ -38,8 +38,8 @@ TEST(AppendIdent, PlainRawAndKeywords) {
   ASSERT_EQ(out.size(), 4u);
   EXPECT_TRUE(out[0].is_ident("self"));
   EXPECT_TRUE(out[0].span.is_call_site());
-  EXPECT_TRUE(out[1].raw);
-  EXPECT_EQ(out[1].text, "type");
+  EXPECT_TRUE(out[1].raw());
+  EXPECT_EQ(out[1].text(), "type");
   EXPECT_EQ(out[1].span, Span{7});
   EXPECT_EQ(out[1].display_text(), "r#type");
   EXPECT_TRUE(out[2].is_ident("_"));
@@ -70,10 +70,10 @@ TEST(AppendIdent, NonAsciiTextsGoToTheHostCheck) {
   append_ident(out, "r#\xCE\xB1", Span::call_site(), xid_ident_check);
   append_ident(out, "anything\xC3\xA9", Span::call_site(), normalize_to_x);
   ASSERT_EQ(out.size(), 3u);
-  EXPECT_EQ(out[0].text, "caf\xC3\xA9");
-  EXPECT_TRUE(out[1].raw);
-  EXPECT_EQ(out[1].text, "\xCE\xB1");
-  EXPECT_EQ(out[2].text, "x\xC3\xA9");  // the host's text is the one used
+  EXPECT_EQ(out[0].text(), "caf\xC3\xA9");
+  EXPECT_TRUE(out[1].raw());
+  EXPECT_EQ(out[1].text(), "\xCE\xB1");
+  EXPECT_EQ(out[2].text(), "x\xC3\xA9");  // the host's text is the one used
 
   EXPECT_EQ(failure_of("caf\xC3\xA9", refuse_all), "`caf\xC3\xA9` is not a valid identifier");
   EXPECT_EQ(failure_of("caf\xC3\xA9", nullptr), "`caf\xC3\xA9` is not a valid identifier");

@@ -51,17 +51,17 @@ TEST(AppendLiteral, WritesStringsAndIntegersAtTheCallSite) {
   append_usize_integer(out, 3);
   append_usize_integer(out, 0);
   ASSERT_EQ(out.size(), 5u);
-  EXPECT_EQ(out[0].literal_kind, LiteralKind::Str);
-  EXPECT_EQ(out[0].text, "\"a\\\"b\"");
-  EXPECT_EQ(out[0].suffix_len, 0u);
-  EXPECT_EQ(out[1].text, "0");
-  EXPECT_EQ(out[2].text, "12");
-  EXPECT_EQ(out[2].literal_kind, LiteralKind::Integer);
-  EXPECT_EQ(out[3].text, "3usize");
-  EXPECT_EQ(out[3].suffix_len, 5u);
+  EXPECT_EQ(out[0].literal_kind(), LiteralKind::Str);
+  EXPECT_EQ(out[0].text(), "\"a\\\"b\"");
+  EXPECT_EQ(out[0].suffix_len(), 0u);
+  EXPECT_EQ(out[1].text(), "0");
+  EXPECT_EQ(out[2].text(), "12");
+  EXPECT_EQ(out[2].literal_kind(), LiteralKind::Integer);
+  EXPECT_EQ(out[3].text(), "3usize");
+  EXPECT_EQ(out[3].suffix_len(), 5u);
   EXPECT_EQ(out[3].literal_body(), "3");
   EXPECT_EQ(out[3].literal_suffix(), "usize");
-  EXPECT_EQ(out[4].text, "0usize");
+  EXPECT_EQ(out[4].text(), "0usize");
   for (const Token& token : out) {
     EXPECT_TRUE(token.is_literal());
     EXPECT_TRUE(token.span.is_call_site());

@@ -72,19 +72,19 @@ void to_emitted_form(TokenStream& tokens) {
   bool second_of_pair = false;
   for (size_t i = 0; i < tokens.size(); ++i) {
     Token& token = tokens[i];
-    token.span = token.close_span = token.whole_span = Span::call_site();
+    token.move_to_call_site();
     if (!token.is_punct()) continue;
     const Token* next = i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;
     bool joint = false;
     if (second_of_pair) {
       second_of_pair = false;
-    } else if (token.punct == '\'') {
+    } else if (token.punct() == '\'') {
       joint = next != nullptr && next->is_ident();
-    } else if (token.spacing == Spacing::Joint && next != nullptr && next->is_punct() &&
-               is_operator_pair(token.punct, next->punct)) {
+    } else if (token.spacing() == Spacing::Joint && next != nullptr && next->is_punct() &&
+               is_operator_pair(token.punct(), next->punct())) {
       joint = second_of_pair = true;
     }
-    token.spacing = joint ? Spacing::Joint : Spacing::Alone;
+    token.set_spacing(joint ? Spacing::Joint : Spacing::Alone);
   }
 }
 
@@ -152,7 +152,7 @@ class Compiler {
 
   size_t open_group(size_t open) {
     if (++dynamic_depth_ > kMaxDynamicDepth) template_bug("groups with placeholders nest too deep");
-    ops_->push_back(Op{.kind = OpKind::Open, .delimiter = tokens_[open].delimiter});
+    ops_->push_back(Op{.kind = OpKind::Open, .delimiter = tokens_[open].delimiter()});
     frames_.push_back(Frame{false, 0});
     return open + 1;
   }
@@ -166,14 +166,14 @@ class Compiler {
 
   // Slots are numbered in the order in which their names first appear.
   uint32_t slot_index(const Token& name) {
-    if (name.raw) template_bug("`#" + name.display_text() + "`: a raw identifier names no slot");
+    if (name.raw()) template_bug("`#" + name.display_text() + "`: a raw identifier names no slot");
     std::vector<std::string>& names = *slot_names_;
     for (size_t s = 0; s < names.size(); ++s) {
-      if (names[s] == name.text) return static_cast<uint32_t>(s);
+      if (names[s] == name.text()) return static_cast<uint32_t>(s);
     }
     if (names.size() == kMaxSlots)
       template_bug("more than " + std::to_string(kMaxSlots) + " slots");
-    names.push_back(name.text);
+    names.emplace_back(name.text());
     return static_cast<uint32_t>(names.size() - 1);
   }
 
@@ -194,7 +194,7 @@ class Compiler {
       if (after >= tokens_.size() || !tokens_[after].is_punct() || !is_star(after + 1)) {
         template_bug("`#( ... )` must be followed by `*` or by one separator and `*`");
       }
-      separator = tokens_[after].punct;
+      separator = tokens_[after].punct();
     }
     repetition_first_slot_ = repetition_slots_->size();
     repetition_op_ = ops_->size();

@@ -21,28 +21,28 @@ std::string describe(const TokenStream& stream) {
   for (const Token& token : stream) {
     if (!glue) text += ' ';
     glue = false;
-    switch (token.kind) {
+    switch (token.kind()) {
       case TokenKind::Ident:
         text += token.display_text();
         break;
       case TokenKind::Literal:
-        text += token.text;
+        text += token.text();
         break;
       case TokenKind::Punct:
-        text += token.punct;
-        glue = token.spacing == Spacing::Joint;
+        text += token.punct();
+        glue = token.spacing() == Spacing::Joint;
         break;
       case TokenKind::GroupOpen:
-        text += kOpen[static_cast<int>(token.delimiter)];
-        if (!token.span.is_call_site() || !token.close_span.is_call_site() ||
-            !token.whole_span.is_call_site()) {
+        text += kOpen[static_cast<int>(token.delimiter())];
+        if (!token.span.is_call_site() || !token.close_span().is_call_site() ||
+            !token.whole_span().is_call_site()) {
           text += '@' + std::to_string(token.span.handle) + '/' +
-                  std::to_string(token.close_span.handle) + '/' +
-                  std::to_string(token.whole_span.handle);
+                  std::to_string(token.close_span().handle) + '/' +
+                  std::to_string(token.whole_span().handle);
         }
         continue;
       case TokenKind::GroupClose:
-        text += kClose[static_cast<int>(token.delimiter)];
+        text += kClose[static_cast<int>(token.delimiter())];
         continue;
     }
     if (!token.span.is_call_site()) text += '@' + std::to_string(token.span.handle);
@@ -57,9 +57,9 @@ void expect_well_formed(const TokenStream& stream) {
     if (stream[i].is_group_open()) open.push_back(i);
     if (!stream[i].is_group_close()) continue;
     ASSERT_FALSE(open.empty()) << "close without open at " << i;
-    EXPECT_EQ(stream[open.back()].inner_size, i - open.back() - 1) << "group at " << open.back();
-    EXPECT_EQ(stream[open.back()].delimiter, stream[i].delimiter);
-    EXPECT_EQ(stream[i].span, stream[open.back()].close_span);
+    EXPECT_EQ(stream[open.back()].inner_size(), i - open.back() - 1) << "group at " << open.back();
+    EXPECT_EQ(stream[open.back()].delimiter(), stream[i].delimiter());
+    EXPECT_EQ(stream[i].span, stream[open.back()].close_span());
     open.pop_back();
   }
   EXPECT_TRUE(open.empty());
@@ -116,7 +116,7 @@ TEST(QuoteSpacing, LifetimeIsJointApostropheThenIdentifier) {
   Template("'static").expand(out, {});
   ASSERT_EQ(out.size(), 2u);
   EXPECT_TRUE(out[0].is_punct('\''));
-  EXPECT_EQ(out[0].spacing, Spacing::Joint);
+  EXPECT_EQ(out[0].spacing(), Spacing::Joint);
   EXPECT_TRUE(out[1].is_ident("static"));
 }
 
@@ -140,22 +140,22 @@ TEST(QuoteTokens, RawIdentifierOfTheTemplateStaysRaw) {
   TokenStream out;
   Template("r#type").expand(out, {});
   ASSERT_EQ(out.size(), 1u);
-  EXPECT_TRUE(out[0].raw);
-  EXPECT_EQ(out[0].text, "type");
+  EXPECT_TRUE(out[0].raw());
+  EXPECT_EQ(out[0].text(), "type");
 }
 
 TEST(QuoteTokens, LiteralsComeOutExactlyAsWrittenAtTheCallSite) {
   TokenStream out;
   Template(R"(0 1 "a" 3usize)").expand(out, {});
   ASSERT_EQ(out.size(), 4u);
-  EXPECT_EQ(out[0].literal_kind, LiteralKind::Integer);
-  EXPECT_EQ(out[0].text, "0");
-  EXPECT_EQ(out[1].text, "1");
-  EXPECT_EQ(out[2].literal_kind, LiteralKind::Str);
-  EXPECT_EQ(out[2].text, "\"a\"");
-  EXPECT_EQ(out[2].suffix_len, 0u);
-  EXPECT_EQ(out[3].text, "3usize");
-  EXPECT_EQ(out[3].suffix_len, 5u);
+  EXPECT_EQ(out[0].literal_kind(), LiteralKind::Integer);
+  EXPECT_EQ(out[0].text(), "0");
+  EXPECT_EQ(out[1].text(), "1");
+  EXPECT_EQ(out[2].literal_kind(), LiteralKind::Str);
+  EXPECT_EQ(out[2].text(), "\"a\"");
+  EXPECT_EQ(out[2].suffix_len(), 0u);
+  EXPECT_EQ(out[3].text(), "3usize");
+  EXPECT_EQ(out[3].suffix_len(), 5u);
   for (const Token& token : out)
     EXPECT_EQ(token.span, Span::call_site());
 }
@@ -211,7 +211,7 @@ TEST(QuoteRepetition, SeparatorGoesBetweenIterationsOnly) {
     EXPECT_EQ(describe(out), c.emitted);
     for (const Token& token : out) {
       if (token.is_punct(',')) {
-        EXPECT_EQ(token.spacing, Spacing::Alone);
+        EXPECT_EQ(token.spacing(), Spacing::Alone);
       }
     }
   }
@@ -474,14 +474,15 @@ TEST(QuoteValues, EachKindInterpolatesAsItsTokens) {
                                  {"e", Unsuffixed{0}}}),
             out.size());
   ASSERT_EQ(out.size(), 9u);
-  EXPECT_EQ(out[8].spacing, Spacing::Joint);  // a bound token keeps its own spacing
-  EXPECT_EQ(out[2].literal_kind, LiteralKind::Integer);
-  EXPECT_EQ(out[2].suffix_len, 5u);
-  EXPECT_EQ(out[3].literal_kind, LiteralKind::Str);
+  EXPECT_EQ(out[8].spacing(), Spacing::Joint);  // a bound token keeps its own spacing
+  EXPECT_EQ(out[2].literal_kind(), LiteralKind::Integer);
+  EXPECT_EQ(out[2].suffix_len(), 5u);
+  EXPECT_EQ(out[3].literal_kind(), LiteralKind::Str);
 }
 
 TEST(QuoteValues, ListsOfValuesOfEveryKindWalkTogether) {
-  const Token name = ident("x", Span{3})[0];
+  const TokenStream names = ident("x", Span{3});
+  const Token& name = names[0];
   const Pair pair{"p", "q"};
   const std::vector<QuoteValue> members = {name, Unsuffixed{1}, pair};
   const std::vector<QuoteValue> keys = {StringLiteral{"x"}, StringLiteral{"1"}, StringLiteral{"p"}};

@@ -1,5 +1,9 @@
 #include "tokens/token.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace velmora {
@@ -33,54 +37,155 @@ std::string_view close_text(Delimiter delimiter) {
   return pair.substr(pair.size() / 2);
 }
 
+void TextArena::reserve(size_t bytes) {
+  if (bytes > left_) next_chunk_ = std::max(next_chunk_, bytes);
+}
+
+const TextRecord* TextArena::add(std::string_view text, uint32_t suffix_len) {
+  // Records stay aligned for their header.
+  const size_t bytes =
+      (sizeof(TextRecord) + text.size() + alignof(TextRecord) - 1) & ~(alignof(TextRecord) - 1);
+  if (bytes > left_) {
+    const size_t chunk = std::max(bytes, next_chunk_);
+    chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(chunk));
+    next_ = chunks_.back().get();
+    left_ = chunk;
+    // Growing chunks keep a small stream small and a large one at few chunks.
+    next_chunk_ = std::min(2 * chunk, kMaxChunk);
+  }
+  auto* record = new (next_) TextRecord{static_cast<uint32_t>(text.size()), suffix_len};
+  std::memcpy(next_ + sizeof(TextRecord), text.data(), text.size());
+  next_ += bytes;
+  left_ -= bytes;
+  return record;
+}
+
+namespace {
+thread_local ExpansionTexts* innermost_expansion = nullptr;
+}  // namespace
+
+ExpansionTexts::ExpansionTexts()
+    : arena_(std::make_shared<TextArena>()), outer_(std::exchange(innermost_expansion, this)) {}
+
+ExpansionTexts::~ExpansionTexts() {
+  innermost_expansion = outer_;
+}
+
+const std::shared_ptr<TextArena>* ExpansionTexts::current() {
+  return innermost_expansion != nullptr ? &innermost_expansion->arena_ : nullptr;
+}
+
+void Token::set_spacing(Spacing spacing) {
+  bits_ = (bits_ & ~kFlag) | (spacing == Spacing::Joint ? kFlag : 0);
+}
+
+void Token::set_group_spans(Span close_span, Span whole_span) {
+  if (!is_group_open()) return;
+  payload_.group = GroupSpans{close_span, whole_span};
+}
+
+void Token::move_to_call_site() {
+  span = Span::call_site();
+  if (is_group_open()) set_group_spans(Span::call_site(), Span::call_site());
+}
+
+std::string Token::display_text() const {
+  std::string out = raw() ? "r#" : "";
+  out += text();
+  return out;
+}
+
+TokenStream::TokenStream(TokenStream&& other) noexcept
+    : tokens_(std::move(other.tokens_)),
+      arenas_(std::move(other.arenas_)),
+      own_(std::exchange(other.own_, nullptr)) {
+  other.tokens_.clear();
+  other.arenas_.clear();
+}
+
+TokenStream& TokenStream::operator=(TokenStream&& other) noexcept {
+  if (this != &other) {
+    tokens_ = std::move(other.tokens_);
+    arenas_ = std::move(other.arenas_);
+    own_ = std::exchange(other.own_, nullptr);
+    other.tokens_.clear();
+    other.arenas_.clear();
+  }
+  return *this;
+}
+
 TokenStream TokenStream::clone() const {
   TokenStream copy;
   copy.tokens_ = tokens_;
+  copy.arenas_ = arenas_;
   return copy;
 }
 
-void TokenStream::push_ident(std::string text, bool raw, Span span) {
-  Token& token = tokens_.emplace_back();
-  token.kind = TokenKind::Ident;
-  token.text = std::move(text);
-  token.raw = raw;
-  token.span = span;
+TextArena& TokenStream::own_arena() {
+  if (own_ == nullptr) {
+    const std::shared_ptr<TextArena>* expansion = ExpansionTexts::current();
+    std::shared_ptr<TextArena> arena =
+        expansion != nullptr ? *expansion : std::make_shared<TextArena>();
+    own_ = arena.get();
+    if (std::find(arenas_.rbegin(), arenas_.rend(), arena) == arenas_.rend()) {
+      arenas_.push_back(std::move(arena));
+    }
+  }
+  return *own_;
+}
+
+const TextRecord* TokenStream::store(std::string_view text, uint32_t suffix_len) {
+  return own_arena().add(text, suffix_len);
+}
+
+void TokenStream::reserve_texts(size_t bytes) {
+  own_arena().reserve(bytes);
+}
+
+void TokenStream::share_texts(const TokenStream& other) {
+  for (const std::shared_ptr<const TextArena>& arena : other.arenas_) {
+    // A stream shares with few others, and mostly with the one it shared
+    // with last, so the search starts at the back.
+    if (std::find(arenas_.rbegin(), arenas_.rend(), arena) == arenas_.rend()) {
+      arenas_.push_back(arena);
+    }
+  }
+}
+
+void TokenStream::push_ident(std::string_view text, bool raw, Span span) {
+  Token token = Token::make(TokenKind::Ident, raw ? 1 : 0, span);
+  token.payload_.text = store(text, 0);
+  tokens_.push_back(token);
 }
 
 void TokenStream::push_punct(char c, Spacing spacing, Span span) {
-  Token& token = tokens_.emplace_back();
-  token.kind = TokenKind::Punct;
-  token.punct = c;
-  token.spacing = spacing;
-  token.span = span;
+  Token token = Token::make(TokenKind::Punct, spacing == Spacing::Joint ? 1 : 0, span);
+  token.bits_ |= static_cast<uint32_t>(static_cast<unsigned char>(c)) << Token::kPunctShift;
+  tokens_.push_back(token);
 }
 
-void TokenStream::push_literal(LiteralKind kind, std::string text, uint32_t suffix_len, Span span) {
-  Token& token = tokens_.emplace_back();
-  token.kind = TokenKind::Literal;
-  token.literal_kind = kind;
-  token.text = std::move(text);
-  token.suffix_len = suffix_len;
-  token.span = span;
+void TokenStream::push_literal(LiteralKind kind, std::string_view text, uint32_t suffix_len,
+                               Span span) {
+  Token token = Token::make(TokenKind::Literal, static_cast<uint32_t>(kind), span);
+  token.payload_.text = store(text, suffix_len);
+  tokens_.push_back(token);
 }
 
 size_t TokenStream::open_group(Delimiter delimiter, Span open_span) {
-  Token& token = tokens_.emplace_back();
-  token.kind = TokenKind::GroupOpen;
-  token.delimiter = delimiter;
-  token.span = open_span;
+  tokens_.push_back(Token::make(TokenKind::GroupOpen, static_cast<uint32_t>(delimiter), open_span));
+  tokens_.back().payload_.group = Token::GroupSpans{};
   return tokens_.size() - 1;
 }
 
 void TokenStream::close_group(size_t open_index, Span close_span, Span whole_span) {
+  const size_t inner = tokens_.size() - open_index - 1;
+  if (inner > Token::kMaxInnerSize) throw std::length_error("a group holds too many tokens");
   Token& open = tokens_[open_index];
-  open.inner_size = static_cast<uint32_t>(tokens_.size() - open_index - 1);
-  open.close_span = close_span;
-  open.whole_span = whole_span;
-  Token& close = tokens_.emplace_back();
-  close.kind = TokenKind::GroupClose;
-  close.delimiter = tokens_[open_index].delimiter;
-  close.span = close_span;
+  open.bits_ = (open.bits_ & ((1u << Token::kInnerShift) - 1)) |
+               static_cast<uint32_t>(inner << Token::kInnerShift);
+  open.set_group_spans(close_span, whole_span);
+  const auto delimiter = static_cast<uint32_t>(open.delimiter());
+  tokens_.push_back(Token::make(TokenKind::GroupClose, delimiter, close_span));
 }
 
 void TokenStream::push_group(Delimiter delimiter, TokenStream inner, Span open_span,
@@ -90,39 +195,52 @@ void TokenStream::push_group(Delimiter delimiter, TokenStream inner, Span open_s
   close_group(open, close_span, whole_span);
 }
 
+void TokenStream::push(const Token& token) {
+  Token copy = token;
+  if (token.has_text()) copy.payload_.text = store(token.text(), token.suffix_len());
+  tokens_.push_back(copy);
+}
+
+void TokenStream::push(const Token& token, const TokenStream& owner) {
+  tokens_.push_back(token);
+  share_texts(owner);
+}
+
 void TokenStream::append(const TokenStream& other) {
   tokens_.insert(tokens_.end(), other.tokens_.begin(), other.tokens_.end());
+  share_texts(other);
 }
 
 void TokenStream::append(TokenStream&& other) {
-  if (tokens_.empty()) {
-    tokens_ = std::move(other.tokens_);
+  if (tokens_.empty() && arenas_.empty()) {
+    *this = std::move(other);
     return;
   }
-  tokens_.insert(tokens_.end(), std::make_move_iterator(other.tokens_.begin()),
-                 std::make_move_iterator(other.tokens_.end()));
-  other.tokens_.clear();
+  append(std::as_const(other));
+  other.clear();
 }
 
 void TokenStream::append_range(const TokenStream& other, size_t begin, size_t end) {
   tokens_.insert(tokens_.end(), other.tokens_.begin() + static_cast<std::ptrdiff_t>(begin),
                  other.tokens_.begin() + static_cast<std::ptrdiff_t>(end));
+  share_texts(other);
 }
 
 bool same_token(const Token& a, const Token& b) {
-  if (a.kind != b.kind || a.span != b.span) return false;
-  switch (a.kind) {
+  if (a.kind() != b.kind() || a.span != b.span) return false;
+  switch (a.kind()) {
     case TokenKind::Ident:
-      return a.raw == b.raw && a.text == b.text;
+      return a.raw() == b.raw() && a.text() == b.text();
     case TokenKind::Punct:
-      return a.punct == b.punct && a.spacing == b.spacing;
+      return a.punct() == b.punct() && a.spacing() == b.spacing();
     case TokenKind::Literal:
-      return a.literal_kind == b.literal_kind && a.suffix_len == b.suffix_len && a.text == b.text;
+      return a.literal_kind() == b.literal_kind() && a.suffix_len() == b.suffix_len() &&
+             a.text() == b.text();
     case TokenKind::GroupOpen:
-      return a.delimiter == b.delimiter && a.inner_size == b.inner_size &&
-             a.close_span == b.close_span && a.whole_span == b.whole_span;
+      return a.delimiter() == b.delimiter() && a.inner_size() == b.inner_size() &&
+             a.close_span() == b.close_span() && a.whole_span() == b.whole_span();
     case TokenKind::GroupClose:
-      return a.delimiter == b.delimiter;
+      return a.delimiter() == b.delimiter();
   }
   return false;
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,62 +52,164 @@ enum class LiteralKind : uint8_t {
   Float,       // 1.5, 1e3, 2f32
 };
 
-// One entry of a stream. Which fields mean something depends on `kind`:
-//   Ident:      text (without any r# prefix), raw, span
-//   Punct:      punct, spacing, span
-//   Literal:    text (exactly as written, suffix included), literal_kind,
-//               suffix_len (bytes of text that are the suffix), span
-//   GroupOpen:  delimiter, span (opening delimiter), close_span, whole_span,
-//               inner_size (entries between this one and its GroupClose)
-//   GroupClose: delimiter
-struct Token {
-  TokenKind kind = TokenKind::Punct;
-  Delimiter delimiter = Delimiter::None;
-  Spacing spacing = Spacing::Alone;
-  LiteralKind literal_kind = LiteralKind::Integer;
-  bool raw = false;
-  char punct = 0;
-  uint32_t suffix_len = 0;
-  uint32_t inner_size = 0;
-  Span span;
-  Span close_span;
-  Span whole_span;
-  std::string text;
+// The text of an identifier or a literal, stored once in a TextArena: its
+// length, the bytes of it that are a literal's suffix, then the bytes.
+struct TextRecord {
+  uint32_t size;
+  uint32_t suffix_len;
 
-  bool is_ident() const { return kind == TokenKind::Ident; }
-  bool is_punct() const { return kind == TokenKind::Punct; }
-  bool is_literal() const { return kind == TokenKind::Literal; }
-  bool is_group_open() const { return kind == TokenKind::GroupOpen; }
-  bool is_group_close() const { return kind == TokenKind::GroupClose; }
-  bool is_ident(std::string_view name) const { return is_ident() && !raw && text == name; }
-  bool is_punct(char c) const { return is_punct() && punct == c; }
-  bool is_group_open(Delimiter d) const { return is_group_open() && delimiter == d; }
+  std::string_view text() const { return {reinterpret_cast<const char*>(this + 1), size}; }
+};
+
+// Append-only storage for token texts. Records never move once written, so a
+// token may point at one for as long as the arena lives; the streams that hold
+// such tokens share the arena's ownership (see TokenStream).
+class TextArena {
+ public:
+  TextArena() = default;
+  TextArena(const TextArena&) = delete;
+  TextArena& operator=(const TextArena&) = delete;
+
+  // Sizes the next chunk for `bytes` of texts, so that a caller that knows
+  // them in advance (the lexer, from its source) fills one chunk.
+  void reserve(size_t bytes);
+  const TextRecord* add(std::string_view text, uint32_t suffix_len);
+
+ private:
+  std::byte* next_ = nullptr;
+  size_t left_ = 0;
+  size_t next_chunk_ = 256;
+  static constexpr size_t kMaxChunk = size_t{1} << 20;
+
+  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+};
+
+// The texts that the core makes during one expansion share one arena, rather
+// than one for each of the many small streams a generator builds: while an
+// ExpansionTexts lives on a thread, a stream there that needs an arena of its
+// own takes (and shares the ownership of) the expansion's. Such a stream
+// stays on the thread of its expansion while it takes new texts.
+class ExpansionTexts {
+ public:
+  ExpansionTexts();
+  ~ExpansionTexts();
+  ExpansionTexts(const ExpansionTexts&) = delete;
+  ExpansionTexts& operator=(const ExpansionTexts&) = delete;
+
+  // The arena of the innermost expansion on this thread, if any.
+  static const std::shared_ptr<TextArena>* current();
+
+ private:
+  std::shared_ptr<TextArena> arena_;
+  ExpansionTexts* outer_;
+};
+
+// One entry of a stream: 16 bytes whatever its kind. Which accessors mean
+// something depends on `kind()`:
+//   Ident:      text() (without any r# prefix), raw(), span
+//   Punct:      punct(), spacing(), span
+//   Literal:    text() (exactly as written, suffix included), literal_kind(),
+//               suffix_len() (bytes of text that are the suffix), span
+//   GroupOpen:  delimiter(), span (opening delimiter), close_span(), whole_span(),
+//               inner_size() (entries between this one and its GroupClose)
+//   GroupClose: delimiter(), span (closing delimiter)
+// A text belongs to an arena that the stream holding the token keeps alive; a
+// Token copied out of its stream is valid while that stream lives.
+class Token {
+ public:
+  TokenKind kind() const { return static_cast<TokenKind>(bits_ & kKindMask); }
+  bool raw() const { return (bits_ & kFlag) != 0; }
+  Spacing spacing() const { return (bits_ & kFlag) != 0 ? Spacing::Joint : Spacing::Alone; }
+  char punct() const { return static_cast<char>(bits_ >> kPunctShift); }
+  LiteralKind literal_kind() const { return static_cast<LiteralKind>(sub() & 0xf); }
+  Delimiter delimiter() const { return static_cast<Delimiter>(sub() & 0x3); }
+  std::string_view text() const { return has_text() ? payload_.text->text() : std::string_view(); }
+  uint32_t suffix_len() const { return has_text() ? payload_.text->suffix_len : 0; }
+  uint32_t inner_size() const { return is_group_open() ? bits_ >> kInnerShift : 0; }
+  Span close_span() const { return is_group_open() ? payload_.group.close : Span(); }
+  Span whole_span() const { return is_group_open() ? payload_.group.whole : Span(); }
+
+  void set_spacing(Spacing spacing);
+  // Gives a group's opening entry both of its other spans.
+  void set_group_spans(Span close_span, Span whole_span);
+  // Every span of the entry becomes the call site, as for generated code.
+  void move_to_call_site();
+
+  bool is_ident() const { return kind() == TokenKind::Ident; }
+  bool is_punct() const { return kind() == TokenKind::Punct; }
+  bool is_literal() const { return kind() == TokenKind::Literal; }
+  bool is_group_open() const { return kind() == TokenKind::GroupOpen; }
+  bool is_group_close() const { return kind() == TokenKind::GroupClose; }
+  bool is_ident(std::string_view name) const { return is_ident() && !raw() && text() == name; }
+  bool is_punct(char c) const { return is_punct() && punct() == c; }
+  bool is_group_open(Delimiter d) const { return is_group_open() && delimiter() == d; }
 
   // The span that stands for this token as a whole: a group's whole span,
   // every other token's own span.
-  Span outer_span() const { return is_group_open() ? whole_span : span; }
+  Span outer_span() const { return is_group_open() ? whole_span() : span; }
 
   // Entries taken by the token tree that starts here (a group with its contents
   // and both delimiters counts as one tree).
-  size_t tree_size() const { return is_group_open() ? inner_size + 2 : 1; }
+  size_t tree_size() const { return is_group_open() ? inner_size() + 2 : 1; }
 
   // The identifier as it prints: raw identifiers with their "r#" prefix.
-  std::string display_text() const { return raw ? "r#" + text : text; }
+  std::string display_text() const;
 
   // The literal's text without its suffix.
-  std::string_view literal_body() const {
-    return std::string_view(text).substr(0, text.size() - suffix_len);
+  std::string_view literal_body() const { return text().substr(0, text().size() - suffix_len()); }
+  std::string_view literal_suffix() const { return text().substr(text().size() - suffix_len()); }
+
+  // The most entries a group may hold.
+  static constexpr size_t kMaxInnerSize = (size_t{1} << 27) - 1;  // what bits_ leaves for it
+
+ private:
+  friend class TokenStream;
+
+  // bits_: the kind in bits 0-2; from bit 3 a raw or joint flag, a literal
+  // kind or a delimiter; from bit 5 a group's inner size, from bit 8 a punct's
+  // character.
+  static constexpr uint32_t kKindMask = 0x7;
+  static constexpr uint32_t kFlag = 0x8;
+  static constexpr unsigned kSubShift = 3;
+  static constexpr unsigned kInnerShift = 5;
+  static constexpr unsigned kPunctShift = 8;
+
+  struct GroupSpans {
+    Span close;
+    Span whole;
+  };
+  union Payload {
+    const TextRecord* text;
+    GroupSpans group;
+  };
+
+  bool has_text() const { return is_ident() || is_literal(); }
+  uint32_t sub() const { return bits_ >> kSubShift; }
+
+  static Token make(TokenKind kind, uint32_t sub, Span span) {
+    Token token;
+    token.span = span;
+    token.bits_ = static_cast<uint32_t>(kind) | (sub << kSubShift);
+    return token;
   }
-  std::string_view literal_suffix() const {
-    return std::string_view(text).substr(text.size() - suffix_len);
-  }
+
+  Payload payload_{.text = nullptr};
+
+ public:
+  Span span;
+
+ private:
+  uint32_t bits_ = static_cast<uint32_t>(TokenKind::Punct);
 };
+
+static_assert(sizeof(Token) == 16, "a stream entry is 16 bytes");
 
 class TokenStream {
  public:
   TokenStream() = default;
-  TokenStream(TokenStream&&) noexcept = default;
-  TokenStream& operator=(TokenStream&&) noexcept = default;
+  // A moved-from stream is empty and makes a fresh arena for its next text.
+  TokenStream(TokenStream&& other) noexcept;
+  TokenStream& operator=(TokenStream&& other) noexcept;
   // Copies are explicit (`clone`) so that an accidental copy of a large stream
   // cannot hide in a by-value call.
   TokenStream(const TokenStream&) = delete;
@@ -114,23 +217,31 @@ class TokenStream {
   TokenStream clone() const;
 
   // Appending. None of these validate: making a valid identifier or literal
-  // is the business of tokens/ident.h and tokens/literal.h.
-  void push_ident(std::string text, bool raw, Span span);
+  // is the business of tokens/ident.h and tokens/literal.h. A text given here
+  // is copied into the stream's own arena.
+  void push_ident(std::string_view text, bool raw, Span span);
   void push_punct(char c, Spacing spacing, Span span);
-  void push_literal(LiteralKind kind, std::string text, uint32_t suffix_len, Span span);
+  void push_literal(LiteralKind kind, std::string_view text, uint32_t suffix_len, Span span);
   // Opens a group; every push until the matching `close_group` lands inside it.
   // Returns the index of the open entry.
   size_t open_group(Delimiter delimiter, Span open_span);
   void close_group(size_t open_index, Span close_span, Span whole_span);
   void push_group(Delimiter delimiter, TokenStream inner, Span open_span, Span close_span,
                   Span whole_span);
-  void push(const Token& token) { tokens_.push_back(token); }
-  void push(Token&& token) { tokens_.push_back(std::move(token)); }
+  // A token of another stream, which may not outlive this one: its text is
+  // copied.
+  void push(const Token& token);
+  // A token of `owner`, whose texts this stream then shares.
+  void push(const Token& token, const TokenStream& owner);
 
+  // Whole streams and ranges share the other stream's texts.
   void append(const TokenStream& other);
   void append(TokenStream&& other);
   // Copies the entries [begin, end) of `other`; the range must hold whole trees.
   void append_range(const TokenStream& other, size_t begin, size_t end);
+
+  // Room for `bytes` of texts pushed from now on (the lexer knows them).
+  void reserve_texts(size_t bytes);
 
   bool empty() const { return tokens_.empty(); }
   size_t size() const { return tokens_.size(); }
@@ -140,13 +251,27 @@ class TokenStream {
   std::vector<Token>::const_iterator begin() const { return tokens_.begin(); }
   std::vector<Token>::const_iterator end() const { return tokens_.end(); }
   void reserve(size_t n) { tokens_.reserve(n); }
-  void clear() { tokens_.clear(); }
+  void clear() {
+    tokens_.clear();
+    arenas_.clear();
+    own_ = nullptr;
+  }
 
   // Structural equality: kinds, texts, flags, spacing, delimiters and every span.
   friend bool operator==(const TokenStream& a, const TokenStream& b);
 
  private:
+  TextArena& own_arena();
+  const TextRecord* store(std::string_view text, uint32_t suffix_len);
+  void share_texts(const TokenStream& other);
+
   std::vector<Token> tokens_;
+  // Every arena that a text of tokens_ lives in. Shared with the streams the
+  // tokens came from, so that no text outlives its storage, whichever stream
+  // goes first.
+  std::vector<std::shared_ptr<const TextArena>> arenas_;
+  // Where texts pushed into this stream go; also one of arenas_.
+  TextArena* own_ = nullptr;
 };
 
 bool same_token(const Token& a, const Token& b);

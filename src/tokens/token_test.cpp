@@ -21,23 +21,54 @@ TokenStream nested_fixture() {
   return stream;
 }
 
+// Entries that differ from nested_fixture's in one part each, in a stream that
+// lives as long as the tests so that an entry copied out of it keeps its text:
+// `z`, raw `a`, a brace group and one whose close and whole spans differ.
+const TokenStream& replacements() {
+  static const TokenStream stream = [] {
+    TokenStream s;
+    s.push_ident("z", false, Span{1});
+    s.push_ident("a", true, Span{1});
+    s.close_group(s.open_group(Delimiter::Brace, Span{2}), Span{8}, Span{9});
+    s.close_group(s.open_group(Delimiter::Parenthesis, Span{2}), Span{99}, Span{9});
+    s.close_group(s.open_group(Delimiter::Parenthesis, Span{2}), Span{8}, Span{99});
+    s.push_literal(LiteralKind::Integer, "3usize", 0, Span{2});
+    s.push_literal(LiteralKind::Float, "3usize", 5, Span{2});
+    s.push_punct(':', Spacing::Alone, Span{1});
+    s.push_punct(';', Spacing::Joint, Span{1});
+    s.push_literal(LiteralKind::Integer, "d", 0, Span{10});
+    return s;
+  }();
+  return stream;
+}
+
+// A group entry with the inner size of nested_fixture's paren group.
+Token resized(Token open) {
+  TokenStream s;
+  const size_t at = s.open_group(open.delimiter(), open.span);
+  for (int i = 0; i < 4; ++i)
+    s.push_punct('.', Spacing::Alone, Span{});
+  s.close_group(at, open.close_span(), open.whole_span());
+  return s[0];
+}
+
 TEST(TokenStream, NestedGroupsRecordTheirSizesAndSpans) {
   const TokenStream stream = nested_fixture();
   ASSERT_EQ(stream.size(), 8u);
   const Token& paren = stream[1];
   EXPECT_TRUE(paren.is_group_open(Delimiter::Parenthesis));
-  EXPECT_EQ(paren.inner_size, 4u);
+  EXPECT_EQ(paren.inner_size(), 4u);
   EXPECT_EQ(paren.tree_size(), 6u);
   EXPECT_EQ(paren.span, Span{2});
-  EXPECT_EQ(paren.close_span, Span{8});
-  EXPECT_EQ(paren.whole_span, Span{9});
+  EXPECT_EQ(paren.close_span(), Span{8});
+  EXPECT_EQ(paren.whole_span(), Span{9});
   EXPECT_EQ(paren.outer_span(), Span{9});
-  EXPECT_EQ(stream[3].inner_size, 1u);
+  EXPECT_EQ(stream[3].inner_size(), 1u);
   EXPECT_TRUE(stream[5].is_group_close());
-  EXPECT_EQ(stream[5].delimiter, Delimiter::Bracket);
+  EXPECT_EQ(stream[5].delimiter(), Delimiter::Bracket);
   EXPECT_EQ(stream[5].span, Span{6});
   EXPECT_TRUE(stream[6].is_group_close());
-  EXPECT_EQ(stream[6].delimiter, Delimiter::Parenthesis);
+  EXPECT_EQ(stream[6].delimiter(), Delimiter::Parenthesis);
   EXPECT_EQ(stream[6].span, Span{8});
   EXPECT_EQ(stream[0].tree_size(), 1u);
   EXPECT_EQ(stream[0].outer_span(), Span{1});
@@ -53,10 +84,10 @@ TEST(TokenStream, PushGroupWrapsAnInnerStream) {
   stream.push_ident("f", false, Span{3});
   stream.push_group(Delimiter::Brace, std::move(inner), Span{4}, Span{5}, Span{6});
   ASSERT_EQ(stream.size(), 5u);
-  EXPECT_EQ(stream[1].inner_size, 2u);
-  EXPECT_EQ(stream[1].close_span, Span{5});
-  EXPECT_EQ(stream[1].whole_span, Span{6});
-  EXPECT_EQ(stream[2].spacing, Spacing::Joint);
+  EXPECT_EQ(stream[1].inner_size(), 2u);
+  EXPECT_EQ(stream[1].close_span(), Span{5});
+  EXPECT_EQ(stream[1].whole_span(), Span{6});
+  EXPECT_EQ(stream[2].spacing(), Spacing::Joint);
   EXPECT_EQ(stream[4].span, Span{5});
 }
 
@@ -64,7 +95,7 @@ TEST(TokenStream, EmptyGroupHasNoInnerEntries) {
   TokenStream stream;
   stream.push_group(Delimiter::Parenthesis, TokenStream(), Span{1}, Span{2}, Span{3});
   ASSERT_EQ(stream.size(), 2u);
-  EXPECT_EQ(stream[0].inner_size, 0u);
+  EXPECT_EQ(stream[0].inner_size(), 0u);
   EXPECT_EQ(stream[0].tree_size(), 2u);
 }
 
@@ -75,7 +106,7 @@ TEST(TokenStream, AppendCopiesMovesAndCopiesRanges) {
   copied.append(source);
   EXPECT_EQ(copied.size(), 9u);
   EXPECT_TRUE(copied[0].is_ident("first"));
-  EXPECT_EQ(copied[2].inner_size, 4u);
+  EXPECT_EQ(copied[2].inner_size(), 4u);
 
   TokenStream into_empty;
   into_empty.append(nested_fixture());
@@ -98,7 +129,7 @@ TEST(TokenStream, CloneIsEqualAndIndependent) {
   const TokenStream original = nested_fixture();
   TokenStream copy = original.clone();
   EXPECT_EQ(copy, original);
-  copy[0].text = "changed";
+  copy[0] = replacements()[0];
   EXPECT_FALSE(copy == original);
   EXPECT_TRUE(original[0].is_ident("a"));
 }
@@ -108,13 +139,13 @@ TEST(TokenStream, EqualityLooksAtEveryPartThatMatters) {
   // Each mutation must make the streams differ.
   const std::pair<const char*, void (*)(TokenStream&)> mutations[] = {
       {"ident span", [](TokenStream& s) { s[0].span = Span{99}; }},
-      {"ident text", [](TokenStream& s) { s[0].text = std::string("z"); }},
-      {"ident raw", [](TokenStream& s) { s[0].raw = true; }},
-      {"open delimiter", [](TokenStream& s) { s[1].delimiter = Delimiter::Brace; }},
-      {"open close span", [](TokenStream& s) { s[1].close_span = Span{99}; }},
-      {"open whole span", [](TokenStream& s) { s[1].whole_span = Span{99}; }},
+      {"ident text", [](TokenStream& s) { s[0] = replacements()[0]; }},
+      {"ident raw", [](TokenStream& s) { s[0] = replacements()[1]; }},
+      {"open delimiter", [](TokenStream& s) { s[1] = resized(replacements()[2]); }},
+      {"open close span", [](TokenStream& s) { s[1] = resized(replacements()[4]); }},
+      {"open whole span", [](TokenStream& s) { s[1] = resized(replacements()[6]); }},
       {"close span", [](TokenStream& s) { s[6].span = Span{99}; }},
-      {"kind", [](TokenStream& s) { s[7].kind = TokenKind::Literal; }},
+      {"kind", [](TokenStream& s) { s[7] = replacements()[12]; }},
       {"extra token", [](TokenStream& s) { s.push_ident("e", false, Span{}); }},
   };
   for (const auto& [name, mutate] : mutations) {
@@ -129,13 +160,13 @@ TEST(TokenStream, PunctAndLiteralEqualityIncludeSpacingAndSuffix) {
   a.push_punct(':', Spacing::Joint, Span{1});
   a.push_literal(LiteralKind::Integer, "3usize", 5, Span{2});
   TokenStream joint_differs = a.clone();
-  joint_differs[0].spacing = Spacing::Alone;
+  joint_differs[0].set_spacing(Spacing::Alone);
   TokenStream char_differs = a.clone();
-  char_differs[0].punct = ';';
+  char_differs[0] = replacements()[11];
   TokenStream suffix_differs = a.clone();
-  suffix_differs[1].suffix_len = 0;
+  suffix_differs[1] = replacements()[8];
   TokenStream kind_differs = a.clone();
-  kind_differs[1].literal_kind = LiteralKind::Float;
+  kind_differs[1] = replacements()[9];
   EXPECT_FALSE(joint_differs == a);
   EXPECT_FALSE(char_differs == a);
   EXPECT_FALSE(suffix_differs == a);

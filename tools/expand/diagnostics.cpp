@@ -13,15 +13,16 @@ constexpr size_t report_prefix_size = 7;
 bool is_report_at(const TokenStream& tokens, size_t i) {
   if (i + report_prefix_size + 2 >= tokens.size()) return false;
   auto path_separator = [&](size_t at) {
-    return tokens[at].is_punct(':') && tokens[at].spacing == Spacing::Joint &&
+    return tokens[at].is_punct(':') && tokens[at].spacing() == Spacing::Joint &&
            tokens[at + 1].is_punct(':');
   };
   const Token& group = tokens[i + report_prefix_size];
   const Token& literal = tokens[i + report_prefix_size + 1];
   return path_separator(i) && tokens[i + 2].is_ident("core") && path_separator(i + 3) &&
          tokens[i + 5].is_ident("compile_error") && tokens[i + 6].is_punct('!') &&
-         group.is_group_open(Delimiter::Brace) && group.inner_size == 1 && literal.is_literal() &&
-         (literal.literal_kind == LiteralKind::Str || literal.literal_kind == LiteralKind::RawStr);
+         group.is_group_open(Delimiter::Brace) && group.inner_size() == 1 && literal.is_literal() &&
+         (literal.literal_kind() == LiteralKind::Str ||
+          literal.literal_kind() == LiteralKind::RawStr);
 }
 
 void append_utf8(std::string& out, uint32_t code_point) {
@@ -174,7 +175,7 @@ void collect_error_reports(const TokenStream& expansion, CallSite call_site,
     }
     const Token& group = expansion[i + report_prefix_size];
     Diagnostic diagnostic;
-    diagnostic.message = string_literal_value(expansion[i + report_prefix_size + 1].text);
+    diagnostic.message = string_literal_value(expansion[i + report_prefix_size + 1].text());
     diagnostic.start = expansion[i].span;
     diagnostic.end = group.span.is_call_site() ? diagnostic.start : group.span;
     if (diagnostic.start.is_call_site()) {

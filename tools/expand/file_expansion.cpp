@@ -32,7 +32,7 @@ CallSite invocation_site(const TokenStream& tokens, const MacroAttribute& attrib
   if (attribute.kind == MacroKind::DeriveContractType) {
     site = CallSite{tokens[attribute.entry_begin].span, tokens[attribute.entry_end - 1].span};
   } else {
-    site = CallSite{tokens[attribute.begin].span, tokens[attribute.begin + 1].close_span};
+    site = CallSite{tokens[attribute.begin].span, tokens[attribute.begin + 1].close_span()};
   }
   return site.start.is_call_site() ? origin : site;
 }
@@ -85,7 +85,7 @@ class FileExpander {
     const Frame& frame = frames_.back();
     if (frame.output_group != no_index) {
       const Token& group = (*frame.tokens)[frame.module_group];
-      result_.tokens.close_group(frame.output_group, group.close_span, group.whole_span);
+      result_.tokens.close_group(frame.output_group, group.close_span(), group.whole_span());
     }
     frames_.pop_back();
   }
@@ -96,7 +96,7 @@ class FileExpander {
     Frame frame;
     frame.tokens = &tokens;
     frame.pos = body + 1;
-    frame.end = body + 1 + tokens[body].inner_size;
+    frame.end = body + 1 + tokens[body].inner_size();
     frame.module_group = body;
     frame.output_group = result_.tokens.open_group(Delimiter::Brace, tokens[body].span);
     frame.depth = depth;

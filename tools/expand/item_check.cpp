@@ -47,7 +47,8 @@ ItemCheck check_items(const TokenStream& tokens, const SpanTable& spans,
     }
     const Token& keyword = tokens[found.keyword];
     check.refusals.push_back(format_position(file_name, spans.range(keyword.span).start) + ": " +
-                             keyword.text + " refused: " + refusal_reason(*error, spans));
+                             std::string(keyword.text()) +
+                             " refused: " + refusal_reason(*error, spans));
   }
   return check;
 }

@@ -51,7 +51,7 @@ bool ends_only_at_semicolon(const TokenStream& tokens, size_t keyword, size_t en
 }
 
 bool is_path_separator(const TokenStream& tokens, size_t pos, size_t end) {
-  return pos + 1 < end && tokens[pos].is_punct(':') && tokens[pos].spacing == Spacing::Joint &&
+  return pos + 1 < end && tokens[pos].is_punct(':') && tokens[pos].spacing() == Spacing::Joint &&
          tokens[pos + 1].is_punct(':');
 }
 
@@ -126,7 +126,7 @@ std::optional<MacroAttribute> attribute_macro(const TokenStream& tokens, size_t 
     const Token& group = tokens[after];
     if (!group.is_group_open() || after + group.tree_size() != inner_end) return std::nullopt;
     attribute.args_begin = after + 1;
-    attribute.args_end = after + 1 + group.inner_size;
+    attribute.args_end = after + 1 + group.inner_size();
     return attribute;
   }
   return std::nullopt;
@@ -141,7 +141,7 @@ std::optional<MacroAttribute> derive_entry(const TokenStream& tokens, size_t inn
       list + tokens[list].tree_size() != inner_end) {
     return std::nullopt;
   }
-  size_t list_end = list + 1 + tokens[list].inner_size;
+  size_t list_end = list + 1 + tokens[list].inner_size();
   size_t entry_begin = list + 1;
   while (entry_begin < list_end) {
     size_t entry_end = entry_begin;
@@ -168,10 +168,10 @@ void add_renamed_entry(const TokenStream& tokens, size_t pos, size_t end, MacroN
       !tokens[pos + 2].is_ident()) {
     return;
   }
-  const std::string& alias = tokens[pos + 2].text;
+  const std::string alias(tokens[pos + 2].text());
   if (tokens[pos].is_ident("self")) {
     names.crate_names.push_back(alias);
-  } else if (std::optional<MacroKind> kind = kind_of_name(tokens[pos].text)) {
+  } else if (std::optional<MacroKind> kind = kind_of_name(tokens[pos].text())) {
     names.aliases.emplace_back(alias, *kind);
   }
 }
@@ -180,7 +180,7 @@ void add_renamed_entry(const TokenStream& tokens, size_t pos, size_t end, MacroN
 // velmora_builtin_sdk_macros as ..` whose crate name is at `pos`.
 void add_renames(const TokenStream& tokens, size_t pos, size_t end, MacroNames& names) {
   if (pos + 2 < end && tokens[pos + 1].is_ident("as") && tokens[pos + 2].is_ident()) {
-    names.crate_names.push_back(tokens[pos + 2].text);
+    names.crate_names.emplace_back(tokens[pos + 2].text());
     return;
   }
   if (!is_path_separator(tokens, pos + 1, end) || pos + 3 >= end) return;
@@ -189,7 +189,7 @@ void add_renames(const TokenStream& tokens, size_t pos, size_t end, MacroNames& 
     add_renamed_entry(tokens, tree, end, names);
     return;
   }
-  const size_t tree_end = tree + 1 + tokens[tree].inner_size;
+  const size_t tree_end = tree + 1 + tokens[tree].inner_size();
   for (size_t entry = tree + 1; entry < tree_end;) {
     add_renamed_entry(tokens, entry, tree_end, names);
     while (entry < tree_end && !tokens[entry].is_punct(','))
@@ -281,7 +281,7 @@ std::optional<MacroAttribute> first_macro_attribute(const TokenStream& tokens,
   for (size_t pos = item.begin; pos < item.attrs_end;) {
     const Token& bracket = tokens[pos + 1];
     size_t inner_begin = pos + 2;
-    size_t inner_end = inner_begin + bracket.inner_size;
+    size_t inner_end = inner_begin + bracket.inner_size();
     std::optional<MacroAttribute> found = attribute_macro(tokens, inner_begin, inner_end, names);
     if (!found) found = derive_entry(tokens, inner_begin, inner_end, names);
     size_t next = pos + 1 + bracket.tree_size();
@@ -315,7 +315,7 @@ TokenStream item_without_derive_entry(const TokenStream& tokens, const ItemExten
   size_t bracket = derive.begin + 1;
   size_t list = derive.begin + 3;  // `#` `[` `derive` `(`
   size_t list_begin = list + 1;
-  size_t list_end = list_begin + tokens[list].inner_size;
+  size_t list_end = list_begin + tokens[list].inner_size();
   // The entry goes with the comma after it, or, as the last entry, the one before.
   size_t cut_begin = derive.entry_begin;
   size_t cut_end = derive.entry_end;
@@ -333,8 +333,8 @@ TokenStream item_without_derive_entry(const TokenStream& tokens, const ItemExten
     size_t new_list = out.open_group(Delimiter::Parenthesis, tokens[list].span);
     out.append_range(tokens, list_begin, cut_begin);
     out.append_range(tokens, cut_end, list_end);
-    out.close_group(new_list, tokens[list].close_span, tokens[list].whole_span);
-    out.close_group(new_bracket, tokens[bracket].close_span, tokens[bracket].whole_span);
+    out.close_group(new_list, tokens[list].close_span(), tokens[list].whole_span());
+    out.close_group(new_bracket, tokens[bracket].close_span(), tokens[bracket].whole_span());
   }
   out.append_range(tokens, derive.end, item.end);
   return out;

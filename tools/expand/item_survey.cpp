@@ -45,7 +45,7 @@ size_t item_end(const TokenStream& tokens, size_t keyword, size_t end) {
     if (token.is_punct('<')) {
       ++angle_depth;
     } else if (token.is_punct('>') && angle_depth > 0 &&
-               !(tokens[pos - 1].is_punct('-') && tokens[pos - 1].spacing == Spacing::Joint)) {
+               !(tokens[pos - 1].is_punct('-') && tokens[pos - 1].spacing() == Spacing::Joint)) {
       --angle_depth;
     } else if (token.is_group_open(Delimiter::Brace) && angle_depth == 0) {
       return pos + token.tree_size();
@@ -146,7 +146,7 @@ class Surveyor {
       pos_ += token.tree_size();
     } else {
       contexts_.push_back(
-          Context{pos_ + 1, pos_ + 1 + token.inner_size, token.is_group_open(Delimiter::Brace)});
+          Context{pos_ + 1, pos_ + 1 + token.inner_size(), token.is_group_open(Delimiter::Brace)});
       statement_start_ = true;
       ++pos_;
     }

@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 std::optional<std::string> path_attribute(const TokenStream& tokens, const ItemExtent& item) {
   for (size_t pos = item.begin; pos + 1 < item.attrs_end; pos += 1 + tokens[pos + 1].tree_size()) {
     const size_t inner = pos + 2;
-    if (tokens[pos + 1].inner_size == 3 && tokens[inner].is_ident("path") &&
+    if (tokens[pos + 1].inner_size() == 3 && tokens[inner].is_ident("path") &&
         tokens[inner + 1].is_punct('=') && tokens[inner + 2].is_literal()) {
-      return string_literal_value(tokens[inner + 2].text);
+      return string_literal_value(tokens[inner + 2].text());
     }
   }
   return std::nullopt;
@@ -52,12 +52,12 @@ std::vector<ModuleDeclaration> module_declarations(const TokenStream& tokens) {
         item.keyword + 1 >= item.end || !tokens[item.keyword + 1].is_ident()) {
       continue;
     }
-    const std::string& name = tokens[item.keyword + 1].text;
+    const std::string name(tokens[item.keyword + 1].text());
     std::optional<std::string> path = path_attribute(tokens, item);
     if (const size_t inner = inline_module_body(tokens, item); inner != no_index) {
       std::vector<std::string> folders = body.folders;
       folders.push_back(path.value_or(name));
-      bodies.push_back(Body{inner + 1, inner + 1 + tokens[inner].inner_size, std::move(folders)});
+      bodies.push_back(Body{inner + 1, inner + 1 + tokens[inner].inner_size(), std::move(folders)});
     } else if (tokens[item.end - 1].is_punct(';')) {
       found.push_back(
           ModuleDeclaration{name, std::move(path), body.folders, tokens[item.keyword].span});

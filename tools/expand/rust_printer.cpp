@@ -30,18 +30,18 @@ bool is_open(const Token& token, Delimiter delimiter) {
 }
 
 bool is_close(const Token& token, Delimiter delimiter) {
-  return token.is_group_close() && token.delimiter == delimiter;
+  return token.is_group_close() && token.delimiter() == delimiter;
 }
 
 bool is_alone(const Token& token, char c) {
-  return token.is_punct(c) && token.spacing == Spacing::Alone;
+  return token.is_punct(c) && token.spacing() == Spacing::Alone;
 }
 
 // Tokens that end an operand, after which `.`, `::`, `!` or an argument list
 // belong to the same expression or path and need no space.
 bool ends_operand(const Token& token) {
   if (token.is_ident()) return !is_keyword_before_group(token);
-  return token.is_group_close() && token.delimiter != Delimiter::None;
+  return token.is_group_close() && token.delimiter() != Delimiter::None;
 }
 
 // Whether `token` is a `>`: a joint `>` before another is where generic lists
@@ -75,7 +75,8 @@ class RustPrinter {
   // A literal before a method call or a member, as in `t.0.f()`: printed as
   // `0.f` it stays an integer, where `0.1` or `1..f` would not.
   bool ends_member(const Token& prev) const {
-    return prev.is_literal() && !prev.text.ends_with('.') && next_ != nullptr && next_->is_ident();
+    return prev.is_literal() && !prev.text().ends_with('.') && next_ != nullptr &&
+           next_->is_ident();
   }
 
   struct Scope {
@@ -89,7 +90,7 @@ class RustPrinter {
   Gap gap_before(const Token& token) const {
     if (previous_ == nullptr) return Gap::None;
     const Token& prev = *previous_;
-    if (prev.is_punct() && prev.spacing == Spacing::Joint) return Gap::None;
+    if (prev.is_punct() && prev.spacing() == Spacing::Joint) return Gap::None;
     if (is_close(token, Delimiter::Brace)) {
       return is_open(prev, Delimiter::Brace) ? Gap::None : Gap::Newline;
     }
@@ -134,16 +135,16 @@ class RustPrinter {
   // member after `a.`, the segment after `::`, the operand of a prefix
   // operator, the arguments of a generic list.
   bool binds_to_next(const Token& token, Gap gap) const {
-    if (!token.is_punct() || token.spacing != Spacing::Alone) return false;
+    if (!token.is_punct() || token.spacing() != Spacing::Alone) return false;
     bool after_operand = previous_ != nullptr && ends_operand(*previous_);
-    switch (token.punct) {
+    switch (token.punct()) {
       case '.':
         // Tight after its operand, not after `(` or within `..`.
         return gap == Gap::None && previous_ != nullptr && !previous_->is_group_open() &&
                (!previous_->is_punct() || is_alone(*previous_, '?'));
       case ':':
         return previous_ != nullptr && previous_->is_punct(':') &&
-               previous_->spacing == Spacing::Joint;
+               previous_->spacing() == Spacing::Joint;
       case '&':
       case '*':
       case '-':
@@ -151,7 +152,7 @@ class RustPrinter {
         // After a joint character it ends an operator (`&&`, `->`), prefixes nothing.
         return previous_ == nullptr ||
                !(after_operand || previous_->is_literal() ||
-                 (previous_->is_punct() && previous_->spacing == Spacing::Joint));
+                 (previous_->is_punct() && previous_->spacing() == Spacing::Joint));
       case '<':
         return previous_ != nullptr && previous_->is_ident();
       default:
@@ -172,7 +173,7 @@ class RustPrinter {
 
   // The `-` of `->` or the `=` of `=>`.
   static bool ends_arrow(const Token& token) {
-    return (token.is_punct('-') || token.is_punct('=')) && token.spacing == Spacing::Joint;
+    return (token.is_punct('-') || token.is_punct('=')) && token.spacing() == Spacing::Joint;
   }
 
   // Pairs that read better without a space; none of them can merge into
@@ -185,7 +186,7 @@ class RustPrinter {
     if (is_close(token, Delimiter::Parenthesis) || is_close(token, Delimiter::Bracket)) return true;
     // A generic list closes tight, several at once as `>>`; `>=` keeps its
     // space, a shift `>>` prints like two lists closing.
-    if (token.is_punct('>') && (token.spacing == Spacing::Alone || is_closing_angle(next_))) {
+    if (token.is_punct('>') && (token.spacing() == Spacing::Alone || is_closing_angle(next_))) {
       return !prev.is_punct();
     }
     if (is_alone(token, '<')) return prev.is_ident();
@@ -209,15 +210,15 @@ class RustPrinter {
   }
 
   void write(const Token& token) {
-    switch (token.kind) {
+    switch (token.kind()) {
       case TokenKind::Ident:
         out_ += token.display_text();
         break;
       case TokenKind::Punct:
-        out_ += token.punct;
+        out_ += token.punct();
         break;
       case TokenKind::Literal:
-        out_ += token.text;
+        out_ += token.text();
         break;
       case TokenKind::GroupOpen:
       case TokenKind::GroupClose:
@@ -227,15 +228,15 @@ class RustPrinter {
   }
 
   void open_scope(const Token& token) {
-    bool attribute = token.delimiter == Delimiter::Bracket && previous_ != nullptr &&
+    bool attribute = token.delimiter() == Delimiter::Bracket && previous_ != nullptr &&
                      (previous_->is_punct('#') || previous_->is_punct('!'));
-    scopes_.push_back(Scope{token.delimiter, attribute, 0});
-    if (token.delimiter == Delimiter::Brace) ++indent_;
+    scopes_.push_back(Scope{token.delimiter(), attribute, 0});
+    if (token.delimiter() == Delimiter::Brace) ++indent_;
   }
 
   // Returns whether the group closed was an attribute's.
   bool close_scope(const Token& token) {
-    if (token.delimiter == Delimiter::Brace && indent_ > 0) --indent_;
+    if (token.delimiter() == Delimiter::Brace && indent_ > 0) --indent_;
     if (scopes_.size() == 1) return false;
     bool attribute = scopes_.back().attribute;
     scopes_.pop_back();
@@ -244,7 +245,7 @@ class RustPrinter {
 
   // Invisible groups (which only input carries) print as their contents.
   static std::string_view delimiter_text(const Token& token) {
-    return token.is_group_open() ? open_text(token.delimiter) : close_text(token.delimiter);
+    return token.is_group_open() ? open_text(token.delimiter()) : close_text(token.delimiter());
   }
 
   std::string out_;

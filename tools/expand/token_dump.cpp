@@ -37,27 +37,27 @@ char delimiter_mark(Delimiter delimiter) {
 }
 
 void append_tree_head(std::string& line, const Token& token, const SpanTable& spans) {
-  switch (token.kind) {
+  switch (token.kind()) {
     case TokenKind::Ident:
       line += "ident ";
-      if (token.raw) line += "r#";
-      line += token.text;
+      if (token.raw()) line += "r#";
+      line += token.text();
       break;
     case TokenKind::Punct:
       line += "punct ";
-      line += token.punct;
-      line += token.spacing == Spacing::Joint ? " joint" : " alone";
+      line += token.punct();
+      line += token.spacing() == Spacing::Joint ? " joint" : " alone";
       break;
     case TokenKind::Literal:
       line += "literal ";
-      line += token.text;
+      line += token.text();
       break;
     case TokenKind::GroupOpen:
       line += "group ";
-      line += delimiter_mark(token.delimiter);
+      line += delimiter_mark(token.delimiter());
       append_span(line, token.span, spans);
-      append_span(line, token.close_span, spans);
-      append_span(line, token.whole_span, spans);
+      append_span(line, token.close_span(), spans);
+      append_span(line, token.whole_span(), spans);
       return;
     case TokenKind::GroupClose:
       return;

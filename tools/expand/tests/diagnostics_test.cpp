@@ -44,8 +44,7 @@ TEST(DiagnosticsTest, FindsEveryReportAtTheTopLevelOfAnExpansion) {
   size_t third = 3 + 10 + 16;
   ASSERT_TRUE(tokens[third].is_punct(':'));
   for (size_t i = third; i < third + 10; ++i) {
-    tokens[i].span = Span::call_site();
-    tokens[i].close_span = tokens[i].whole_span = Span::call_site();
+    tokens[i].move_to_call_site();
   }
   CallSite call_site{tokens[0].span, tokens[2].span};
   std::vector<Diagnostic> found;
@@ -81,7 +80,7 @@ TEST(DiagnosticsTest, RendersLikeRustc) {
             "   |     ^^^^^\n"
             "\n");
   // From the keyword to the end of the braces.
-  EXPECT_EQ(render({"whole", "", union_keyword.span, tokens[5].close_span}, spans, source),
+  EXPECT_EQ(render({"whole", "", union_keyword.span, tokens[5].close_span()}, spans, source),
             "error: whole\n"
             "  --> src/lib.rs:11:2\n"
             "   |\n"
@@ -101,7 +100,7 @@ TEST(DiagnosticsTest, FailuresWithoutAPositionNameTheFile) {
   SpanTable spans;
   TokenStream tokens = lex_ok("#[contracttype] struct S;", spans);
   Diagnostic placed = expansion_failure(MacroKind::ContractType, "",
-                                        CallSite{tokens[0].span, tokens[1].close_span});
+                                        CallSite{tokens[0].span, tokens[1].close_span()});
   EXPECT_EQ(render(placed, spans, "#[contracttype] struct S;"),
             "error: custom attribute panicked\n"
             " --> src/lib.rs:1:1\n"

@@ -222,8 +222,8 @@ TEST(ItemScanTest, TheShortenedDeriveListKeepsItsSpans) {
   ASSERT_EQ(kept.size(), 10u);
   for (size_t i : {size_t{1}, size_t{3}}) {
     EXPECT_EQ(kept[i].span, tokens[i].span);
-    EXPECT_EQ(kept[i].close_span, tokens[i].close_span);
-    EXPECT_EQ(kept[i].whole_span, tokens[i].whole_span);
+    EXPECT_EQ(kept[i].close_span(), tokens[i].close_span());
+    EXPECT_EQ(kept[i].whole_span(), tokens[i].whole_span());
   }
   EXPECT_EQ(kept[4].span, tokens[4].span);   // Debug
   EXPECT_EQ(kept[8].span, tokens[10].span);  // S

@@ -23,7 +23,7 @@ std::vector<std::string> surveyed(std::string_view source) {
     const Token& last = tokens[item.end - 1];
     const SourcePosition& to =
         spans.range(last.is_group_close() ? tokens[item.end - 1].span : last.span).end;
-    out.push_back(tokens[item.keyword].text + " " + std::to_string(from.line) + ":" +
+    out.push_back(std::string(tokens[item.keyword].text()) + " " + std::to_string(from.line) + ":" +
                   std::to_string(from.column) + "-" + std::to_string(to.line) + ":" +
                   std::to_string(to.column));
   }

@@ -21,7 +21,7 @@ std::vector<std::string> shapes_up_to_separators(const TokenStream& tokens) {
     const Token& next = tokens[i + 1];
     bool separator = next.is_punct(',') || next.is_punct(';');
     if (tokens[i].is_punct() && (separator || (tokens[i].is_punct('#') && next.is_punct('!')))) {
-      out[i] = std::string("punct ") + tokens[i].punct;
+      out[i] = std::string("punct ") + tokens[i].punct();
     }
   }
   return out;

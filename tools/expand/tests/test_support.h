@@ -29,20 +29,20 @@ inline TokenStream lex_ok(std::string_view text) {
 inline std::vector<std::string> shapes(const TokenStream& tokens) {
   std::vector<std::string> out;
   for (const Token& token : tokens) {
-    switch (token.kind) {
+    switch (token.kind()) {
       case TokenKind::Ident:
         out.push_back("ident " + token.display_text());
         break;
       case TokenKind::Punct:
-        out.push_back(std::string("punct ") + token.punct +
-                      (token.spacing == Spacing::Joint ? " joint" : " alone"));
+        out.push_back(std::string("punct ") + token.punct() +
+                      (token.spacing() == Spacing::Joint ? " joint" : " alone"));
         break;
       case TokenKind::Literal:
-        out.push_back("literal " + token.text);
+        out.push_back("literal " + std::string(token.text()));
         break;
       case TokenKind::GroupOpen:
-        out.push_back("open " + std::to_string(static_cast<int>(token.delimiter)) + " " +
-                      std::to_string(token.inner_size));
+        out.push_back("open " + std::to_string(static_cast<int>(token.delimiter())) + " " +
+                      std::to_string(token.inner_size()));
         break;
       case TokenKind::GroupClose:
         out.push_back("close");
