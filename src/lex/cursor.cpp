@@ -19,36 +19,17 @@ char32_t scalar_at(std::string_view text, size_t offset) {
   return unicode::decode_utf8(text, offset).value;
 }
 
-void step(SourcePosition& position, std::string_view text) {
-  if (text[position.offset] == '\n') {
-    ++position.line;
-    position.column = 0;
-  } else {
-    ++position.column;
-  }
-  position.offset += scalar_length(text, position.offset);
-}
-
 }  // namespace
 
 char32_t Cursor::peek(size_t ahead) const {
-  size_t offset = position_.offset;
+  size_t offset = offset_;
   for (; ahead > 0 && offset < source_.size(); --ahead)
     offset += scalar_length(source_, offset);
   return offset < source_.size() ? scalar_at(source_, offset) : kEndOfInput;
 }
 
 void Cursor::bump() {
-  if (!at_end()) step(position_, source_);
-}
-
-SourcePosition advance(SourcePosition from, std::string_view text) {
-  // Positions count from the start of the source; `text` starts at `from`.
-  SourcePosition position{from.line, from.column, 0};
-  while (position.offset < text.size())
-    step(position, text);
-  position.offset += from.offset;
-  return position;
+  if (!at_end()) offset_ += scalar_length(source_, offset_);
 }
 
 bool is_whitespace(char32_t c) {

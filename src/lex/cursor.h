@@ -1,5 +1,5 @@
-// Walking the source one Unicode scalar at a time, with the line and column
-// of every position, and the character classes of the Rust lexer.
+// Walking the source one Unicode scalar at a time, and the character classes
+// of the Rust lexer.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,7 @@ class Cursor {
  public:
   explicit Cursor(std::string_view source) : source_(source) {}
 
-  bool at_end() const { return position_.offset >= source_.size(); }
+  bool at_end() const { return offset_ >= source_.size(); }
   // The scalar `ahead` scalars after the current one, or kEndOfInput.
   char32_t peek(size_t ahead = 0) const;
   // Moves past the current scalar (nothing at the end).
@@ -29,17 +29,13 @@ class Cursor {
       bump();
   }
 
-  const SourcePosition& position() const { return position_; }
-  size_t offset() const { return position_.offset; }
+  size_t offset() const { return offset_; }
   std::string_view source() const { return source_; }
 
  private:
   std::string_view source_;
-  SourcePosition position_;
+  size_t offset_ = 0;
 };
-
-// The position reached from `from` after `text`, the source that follows it.
-SourcePosition advance(SourcePosition from, std::string_view text);
 
 // Rust's whitespace: Pattern_White_Space.
 bool is_whitespace(char32_t c);

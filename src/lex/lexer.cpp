@@ -12,11 +12,6 @@
 
 namespace velmora {
 
-Span SpanTable::add(SourceRange range) {
-  ranges_.push_back(range);
-  return Span{static_cast<uint32_t>(ranges_.size())};
-}
-
 namespace {
 
 using lexing::Cursor;
@@ -41,16 +36,24 @@ Delimiter delimiter_of(char c) {
   }
 }
 
+// The bytes [begin, end) of the source.
+struct ByteRange {
+  uint32_t begin;
+  uint32_t end;
+};
+
 struct OpenGroup {
   size_t index;  // of the GroupOpen entry
   char delimiter;
-  SourceRange range;  // of the opening delimiter
+  ByteRange range;  // of the opening delimiter
 };
 
 class Lexer {
  public:
   Lexer(std::string_view source, SpanTable& spans, Edition edition)
-      : source_(source), cursor_(source), spans_(spans), edition_(edition) {}
+      : source_(source), cursor_(source), spans_(spans), edition_(edition) {
+    spans_.begin_source(source);
+  }
 
   Result<TokenStream> run() {
     if (std::optional<Error> error = check_utf8()) return std::move(*error);
@@ -72,10 +75,9 @@ class Lexer {
   std::optional<Error> check_utf8() {
     const size_t bad = unicode::find_invalid_utf8(source_);
     if (bad == source_.size()) return std::nullopt;
-    const SourcePosition start = lexing::advance(SourcePosition{}, source_.substr(0, bad));
     const uint32_t length = unicode::decode_utf8(source_, bad).length;
-    return error_at({start, lexing::advance(start, source_.substr(bad, length))},
-                    "source is not valid UTF-8");
+    const auto begin = static_cast<uint32_t>(bad);
+    return error_at({begin, begin + length}, "source is not valid UTF-8");
   }
 
   // A first line `#!...` is a shebang and no Rust, unless `[` comes next
@@ -100,9 +102,9 @@ class Lexer {
     // Punctuation is joint only with punctuation that follows at once, so
     // every other token, whitespace and comments included, ends the run.
     const std::optional<size_t> joinable = std::exchange(joinable_, std::nullopt);
-    start_ = cursor_.position();
+    start_ = static_cast<uint32_t>(cursor_.offset());
     const RawToken raw = lexing::scan_token(cursor_, edition_);
-    const std::string_view text = source_.substr(start_.offset, cursor_.offset() - start_.offset);
+    const std::string_view text = source_.substr(start_, cursor_.offset() - start_);
     switch (raw.kind) {
       case RawKind::Whitespace:
         return std::nullopt;
@@ -215,13 +217,13 @@ class Lexer {
   }
 
   void open_group(char c) {
-    const SourceRange range = token_range();
-    const size_t index = out_.open_group(delimiter_of(c), spans_.add(range));
+    const ByteRange range = token_range();
+    const size_t index = out_.open_group(delimiter_of(c), add_span(range));
     open_groups_.push_back(OpenGroup{index, c, range});
   }
 
   std::optional<Error> close_group(char c) {
-    const SourceRange range = token_range();
+    const ByteRange range = token_range();
     if (open_groups_.empty()) {
       return error_at(range, std::string("unexpected closing delimiter `") + c + "`");
     }
@@ -230,24 +232,26 @@ class Lexer {
       return error_at(range, std::string("mismatched closing delimiter `") + c + "`");
     }
     open_groups_.pop_back();
-    const Span close_span = spans_.add(range);
-    const Span whole_span = spans_.add(SourceRange{group.range.start, range.end});
+    const Span close_span = add_span(range);
+    const Span whole_span = spans_.add(group.range.begin, range.end);
     out_.close_group(group.index, close_span, whole_span);
     return std::nullopt;
   }
 
-  SourceRange token_range() const { return SourceRange{start_, cursor_.position()}; }
-  Span token_span() { return spans_.add(token_range()); }
+  ByteRange token_range() const {
+    return ByteRange{start_, static_cast<uint32_t>(cursor_.offset())};
+  }
+  Span token_span() { return add_span(token_range()); }
 
   // The bytes [begin, end) of the current token.
-  SourceRange range_within_token(size_t begin, size_t end) const {
-    const std::string_view token = source_.substr(start_.offset);
-    const SourcePosition from = lexing::advance(start_, token.substr(0, begin));
-    return SourceRange{from, lexing::advance(from, token.substr(begin, end - begin))};
+  ByteRange range_within_token(size_t begin, size_t end) const {
+    return ByteRange{start_ + static_cast<uint32_t>(begin), start_ + static_cast<uint32_t>(end)};
   }
 
-  Error error_at(SourceRange range, std::string message) {
-    return Error::at(spans_.add(range), std::move(message));
+  Span add_span(ByteRange range) { return spans_.add(range.begin, range.end); }
+
+  Error error_at(ByteRange range, std::string message) {
+    return Error::at(add_span(range), std::move(message));
   }
 
   std::string_view source_;
@@ -257,7 +261,7 @@ class Lexer {
   TokenStream out_;
   std::vector<OpenGroup> open_groups_;
   std::optional<size_t> joinable_;  // the last punctuation, while nothing came between
-  SourcePosition start_;            // of the current token
+  uint32_t start_ = 0;              // offset of the current token
 };
 
 }  // namespace

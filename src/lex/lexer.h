@@ -9,37 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "lex/span_table.h"
 #include "tokens/error.h"
 #include "tokens/token.h"
 
 namespace velmora {
-
-// A position in the source: line from 1, column from 0 in Unicode scalar
-// values, and the byte offset.
-struct SourcePosition {
-  uint32_t line = 1;
-  uint32_t column = 0;
-  uint32_t offset = 0;
-};
-
-struct SourceRange {
-  SourcePosition start;
-  SourcePosition end;  // exclusive
-};
-
-// Where each span handle of a lexed stream points. Handle 0 is the call site
-// and has no range; handle h > 0 is ranges[h - 1]. Spans of one table are
-// only meaningful with the source it was built from.
-class SpanTable {
- public:
-  Span add(SourceRange range);
-  bool has(Span span) const { return span.handle > 0 && span.handle <= ranges_.size(); }
-  const SourceRange& range(Span span) const { return ranges_[span.handle - 1]; }
-  size_t size() const { return ranges_.size(); }
-
- private:
-  std::vector<SourceRange> ranges_;
-};
 
 // The editions lex a few things differently. 2021 reserves every prefix that
 // no literal claims (`ident#`, `ident"`, `ident'`, `'lifetime#`) and adds raw

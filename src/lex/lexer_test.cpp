@@ -190,6 +190,26 @@ TEST(Lexer, GroupsCarryOpeningClosingAndWholeSpans) {
   EXPECT_EQ(where(lexed.spans, t[3].span), "1:3-1:4");  // `,`
 }
 
+// One table serves sources lexed one after another: each one's positions
+// count from its own start, whatever came before it, and the end of a source
+// stays on its last line.
+TEST(SpanTable, EachSourceCountsItsOwnLinesAndScalars) {
+  SpanTable spans;
+  ASSERT_TRUE(lex("é\nab", spans).ok());
+  const size_t first = spans.size();
+  ASSERT_FALSE(lex("x 😀y", spans).ok());  // `😀` starts no token
+  ASSERT_TRUE(lex("\n\n  é b", spans).ok());
+  ASSERT_EQ(first, 2u);
+  EXPECT_EQ(where(spans, Span{1}), "1:0-1:1");  // é
+  EXPECT_EQ(where(spans, Span{2}), "2:0-2:2");  // ab, ending its source
+  EXPECT_EQ(where(spans, Span{3}), "1:0-1:1");  // x
+  EXPECT_EQ(where(spans, Span{4}), "1:2-1:3");  // the error at 😀
+  EXPECT_EQ(spans.range(Span{4}).end.offset, 6u);
+  EXPECT_EQ(where(spans, Span{5}), "3:2-3:3");  // é
+  EXPECT_EQ(where(spans, Span{6}), "3:4-3:5");  // b
+  EXPECT_EQ(spans.range(Span{6}).start.offset, 7u);
+}
+
 TEST(Lexer, TokenSpans) {
   const Source lexed = lex_text("é = \"😀\" x\n  'ab::c 1u8");
   const TokenStream& t = lexed.tokens;
