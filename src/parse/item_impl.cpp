@@ -203,9 +203,16 @@ bool peek_impl_generics(const Parser& p) {
          p.peek_punct('>', name_end) || p.peek_punct('=', name_end);
 }
 
+// A `!` that makes the impl negative (`impl !Send for T`) rather than the
+// never type as the self type (`impl ! {}`, `impl ! where ... {}`): as rustc
+// tells them apart, by whether a type can follow.
+bool peek_negative_polarity(const Parser& p) {
+  return p.peek_punct('!') && !p.peek_group(Delimiter::Brace, 1) && !p.peek_ident("where", 1);
+}
+
 // `!Trait for`, `Trait for` or nothing, then the self type.
 bool parse_trait_and_self_type(Parser& p, ast::ItemImpl& block) {
-  if (p.eat_punct('!', block.trait_)) {
+  if (peek_negative_polarity(p) && p.eat_punct('!', block.trait_)) {
     return parse::parse_path(p, block.trait_) && p.expect_ident("for", block.trait_) &&
            parse::parse_type(p, block.self_ty.tokens);
   }
