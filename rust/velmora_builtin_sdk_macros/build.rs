@@ -17,7 +17,7 @@ fn main() {
     let units = cxx_build::core_units(&core_dir);
     cxx_build::build_library(
         &cxx_build::Machine::named_by("HOST"),
-        cxx_build::CORE_TARGET,
+        cxx_build::CORE_LIBRARY,
         &units,
         &[&core_dir],
         &[],

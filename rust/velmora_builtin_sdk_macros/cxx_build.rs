@@ -6,10 +6,12 @@
 //! script and the CMake build always agree on what is compiled; a new source
 //! shows up in a CMake list, which the build script watches.
 //!
-//! Each folder of the core compiles as one translation unit that includes its
-//! sources in list order: most of the time of a file is spent on the headers
-//! it shares with its neighbours, so a folder costs little more than one file,
-//! and the folders still compile in parallel.
+//! Each folder of the core is one stage, and its CMake list names the stage's
+//! sources in a `velmora_stage(folder ...)` call. Every source compiles as its
+//! own translation unit, as in the CMake build: a file's local helpers live in
+//! an unnamed namespace, which would be one namespace for all the files merged
+//! into a unit, where two files' helpers of one name could clash or, worse,
+//! overload each other.
 
 use std::env;
 use std::fs;
@@ -19,8 +21,11 @@ use std::sync::atomic::{AtomicUsize, Ordering};
 use std::sync::Mutex;
 use std::thread;
 
-/// The CMake target whose sources are the core.
-pub const CORE_TARGET: &str = "velmora_core";
+/// The library that the core compiles into.
+pub const CORE_LIBRARY: &str = "velmora_core";
+
+/// The CMake function that declares a stage of the core and its sources.
+const STAGE_COMMAND: &str = "velmora_stage";
 
 const OWN_FLAGS: &[&str] = &[
     "-std=c++20",
@@ -72,9 +77,9 @@ impl Unit {
     }
 }
 
-/// The core's translation units, one per folder whose CMake list adds `.cpp`
-/// files to the core, in path order. Tells cargo to run the build script
-/// again when a source, a header or a CMake list of the core changes.
+/// The core's translation units, one per source of a stage, stages in path
+/// order. Tells cargo to run the build script again when a source, a header
+/// or a CMake list of the core changes.
 pub fn core_units(core_dir: &Path) -> Vec<Unit> {
     if !core_dir.join("abi/abi.h").is_file() {
         panic!("the C++ core is not at {}", core_dir.display());
@@ -83,9 +88,11 @@ pub fn core_units(core_dir: &Path) -> Vec<Unit> {
     let mut units = Vec::new();
     for list in &tree.cmake_lists {
         let dir = list.parent().expect("a CMake list has a folder");
-        let sources = listed_sources(list, "target_sources", CORE_TARGET);
-        if !sources.is_empty() {
-            units.push(Unit::including(&flat_name(core_dir, dir), "", &sources, ""));
+        let stage = flat_name(core_dir, dir);
+        for source in listed_sources(list, STAGE_COMMAND, &stage) {
+            let stem = source.file_stem().expect("a source file has a name");
+            let name = format!("{}_{}", stage, stem.to_string_lossy());
+            units.push(Unit::including(&name, "", &[source], ""));
         }
     }
     tree.headers.iter().for_each(|header| watch(header));

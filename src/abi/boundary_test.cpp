@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "abi/buffer_builder.h"
-#include "abi/held_result.h"
+#include "testing/buffer_builder.h"
+#include "testing/held_result.h"
 
 namespace velmora::abi {
 namespace {

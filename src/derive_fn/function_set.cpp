@@ -6,7 +6,7 @@
 #include "tokens/error.h"
 #include "tokens/ident.h"
 #include "tokens/literal.h"
-#include "tokens/quote.h"
+#include "quote/quote.h"
 
 namespace velmora {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "derive_type/derive_type.h"
 #include "tokens/literal.h"
-#include "tokens/quote.h"
+#include "quote/quote.h"
 
 namespace velmora {
 namespace {

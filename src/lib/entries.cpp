@@ -10,7 +10,7 @@
 #include "derive_type/derive_type.h"
 #include "parse/parser.h"
 #include "tokens/error.h"
-#include "tokens/quote.h"
+#include "quote/quote.h"
 
 namespace velmora {
 
