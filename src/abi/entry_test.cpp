@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "abi/abi.h"
-#include "testing/buffer_builder.h"
 #include "abi/codec.h"
+#include "testing/buffer_builder.h"
 #include "testing/held_result.h"
 
 namespace velmora::abi {

@@ -9,8 +9,8 @@
 #include "derive_fn/function_set.h"
 #include "derive_type/derive_type.h"
 #include "parse/parser.h"
-#include "tokens/error.h"
 #include "quote/quote.h"
+#include "tokens/error.h"
 
 namespace velmora {
 
