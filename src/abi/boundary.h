@@ -32,12 +32,8 @@ template <typename Body>
 VelmoraResult guarded(Body&& body) noexcept {
   try {
     return body();
-  } catch (const ExpansionFailure& failure) {
-    return failed_result(failure.message);
-  } catch (const std::exception& exception) {
-    return failed_result(exception.what());
   } catch (...) {
-    return failed_result("the expansion ended with an exception of unknown type");
+    return failed_result(current_exception_message());
   }
 }
 

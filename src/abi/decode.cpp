@@ -20,17 +20,10 @@ bool is_valid_utf8(std::string_view text) {
   return unicode::find_invalid_utf8(text) == text.size();
 }
 
-bool is_ascii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 // Every identifier the compiler can hand over, and nothing else.
 bool is_valid_ident_text(std::string_view text, bool raw) {
   if (is_compiler_only_ident(text, raw)) return true;
-  if (is_ascii(text)) return is_valid_ascii_ident(text, raw);
+  if (unicode::is_ascii(text)) return is_valid_ascii_ident(text, raw);
   return is_valid_utf8(text) && xid_ident_check(text).has_value();
 }
 

@@ -20,12 +20,8 @@ template <typename Body>
 Expansion guarded(Body body) {
   try {
     return Expansion{false, body(), {}};
-  } catch (const ExpansionFailure& failure) {
-    return Expansion{true, {}, failure.message};
-  } catch (const std::exception& failure) {
-    return Expansion{true, {}, failure.what()};
   } catch (...) {
-    return Expansion{true, {}, "the expansion failed"};
+    return Expansion{true, {}, std::string(current_exception_message())};
   }
 }
 
