@@ -50,7 +50,7 @@ TokenStream derive_output(const ast::DeriveInput& item) {
 
 }  // namespace
 
-Expansion contracttype(TokenStream /*attr*/, TokenStream item, const ExpansionHost& /*host*/) {
+Expansion contracttype(TokenStream /*attr*/, TokenStream item) {
   return guarded([&] {
     Result<ast::DeriveInput> parsed = parse_derive_input(item);
     if (!parsed.ok()) return report(parsed.error());
@@ -61,7 +61,7 @@ Expansion contracttype(TokenStream /*attr*/, TokenStream item, const ExpansionHo
   });
 }
 
-Expansion derive_contract_type(TokenStream input, const ExpansionHost& /*host*/) {
+Expansion derive_contract_type(TokenStream input) {
   return guarded([&] {
     Result<ast::DeriveInput> parsed = parse_derive_input(input);
     if (!parsed.ok()) return report(parsed.error());
@@ -69,7 +69,7 @@ Expansion derive_contract_type(TokenStream input, const ExpansionHost& /*host*/)
   });
 }
 
-Expansion contractimpl(TokenStream /*attr*/, TokenStream item, const ExpansionHost& /*host*/) {
+Expansion contractimpl(TokenStream /*attr*/, TokenStream item) {
   return guarded([&] {
     Result<ast::ItemImpl> parsed = parse_item_impl(item);
     if (!parsed.ok()) return report(parsed.error());
@@ -84,14 +84,14 @@ Expansion contractimpl(TokenStream /*attr*/, TokenStream item, const ExpansionHo
   });
 }
 
-Expansion expand(MacroKind kind, TokenStream attr, TokenStream item, const ExpansionHost& host) {
+Expansion expand(MacroKind kind, TokenStream attr, TokenStream item) {
   switch (kind) {
     case MacroKind::ContractType:
-      return contracttype(std::move(attr), std::move(item), host);
+      return contracttype(std::move(attr), std::move(item));
     case MacroKind::DeriveContractType:
-      return derive_contract_type(std::move(item), host);
+      return derive_contract_type(std::move(item));
     case MacroKind::ContractImpl:
-      return contractimpl(std::move(attr), std::move(item), host);
+      return contractimpl(std::move(attr), std::move(item));
   }
   return Expansion{true, {}, "unknown macro kind"};
 }
