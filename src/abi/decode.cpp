@@ -16,6 +16,12 @@
 namespace velmora::abi {
 namespace {
 
+// A delimiter byte is the Delimiter it names.
+static_assert(VELMORA_DELIMITER_PARENTHESIS == static_cast<int>(Delimiter::Parenthesis) &&
+              VELMORA_DELIMITER_BRACE == static_cast<int>(Delimiter::Brace) &&
+              VELMORA_DELIMITER_BRACKET == static_cast<int>(Delimiter::Bracket) &&
+              VELMORA_DELIMITER_NONE == static_cast<int>(Delimiter::None));
+
 bool is_valid_utf8(std::string_view text) {
   return unicode::find_invalid_utf8(text) == text.size();
 }
