@@ -33,10 +33,6 @@ bool is_valid_ident_text(std::string_view text, bool raw) {
   return is_valid_utf8(text) && xid_ident_check(text).has_value();
 }
 
-bool is_punct_char(uint8_t c) {
-  return c != 0 && std::strchr("=<>!~+-*/%^&|@.,;:#$?'", c);
-}
-
 struct ClassifiedLiteral {
   LiteralKind kind;
   uint32_t suffix_len;
