@@ -1,7 +1,6 @@
 // The decoder faces whatever the other side of the interface sends, so it
 // checks every byte before it trusts it and reports the first fault with its
 // offset.
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -59,7 +59,7 @@ std::optional<std::string> xid_ident_check(std::string_view text) {
   return std::string(text);
 }
 
-void append_ident(TokenStream& out, std::string_view text, Span span, IdentCheck check) {
+void append_ident(TokenStream& out, std::string_view text, Span span) {
   const bool raw = text.substr(0, kRawPrefix.size()) == kRawPrefix;
   const std::string_view name = raw ? text.substr(kRawPrefix.size()) : text;
   if (unicode::is_ascii(name)) {
@@ -67,14 +67,13 @@ void append_ident(TokenStream& out, std::string_view text, Span span, IdentCheck
     out.push_ident(std::string(name), raw, span);
     return;
   }
-  // Without a host check there is nobody to judge a non-ASCII name.
-  std::optional<std::string> checked = check ? check(name) : std::nullopt;
+  std::optional<std::string> checked = xid_ident_check(name);
   if (!checked) refuse(name, raw);
   out.push_ident(std::move(*checked), raw, span);
 }
 
 void append_formatted_ident(TokenStream& out, std::string_view prefix, size_t number) {
-  append_ident(out, std::string(prefix) + std::to_string(number), Span::call_site(), nullptr);
+  append_ident(out, std::string(prefix) + std::to_string(number), Span::call_site());
 }
 
 }  // namespace velmora
