@@ -108,10 +108,10 @@ fn disjoint_groups(sources: &[PathBuf]) -> Vec<Vec<PathBuf>> {
     let mut groups: Vec<(Vec<PathBuf>, BTreeSet<String>)> = Vec::new();
     for source in sources {
         let names = file_local_names(&read(source));
-        match groups
-            .iter_mut()
-            .find(|(_, taken)| taken.is_disjoint(&names))
-        {
+        let shares = !names.contains(USING_DIRECTIVE);
+        match groups.iter_mut().find(|(_, taken)| {
+            shares && !taken.contains(USING_DIRECTIVE) && taken.is_disjoint(&names)
+        }) {
             Some((files, taken)) => {
                 files.push(source.clone());
                 taken.extend(names);
@@ -132,6 +132,8 @@ fn file_local_names(source: &str) -> BTreeSet<String> {
     // For each open brace, whether it opens a namespace (or `extern "C"`).
     let mut braces: Vec<bool> = Vec::new();
     let mut parens = 0usize;
+    // Within `using ...;` at namespace scope.
+    let mut in_using = false;
     for (i, token) in tokens.iter().enumerate() {
         let next = tokens.get(i + 1).map(String::as_str);
         let previous = i.checked_sub(1).map(|p| tokens[p].as_str());
@@ -142,7 +144,12 @@ fn file_local_names(source: &str) -> BTreeSet<String> {
             }
             "(" => parens += 1,
             ")" => parens = parens.saturating_sub(1),
+            ";" => in_using = false,
             "#define" => names.extend(next.map(str::to_string)),
+            "using" => in_using = braces.iter().all(|&namespace| namespace) && parens == 0,
+            "namespace" if in_using => {
+                names.insert(USING_DIRECTIVE.to_string());
+            }
             name if is_identifier(name) && !CXX_KEYWORDS.contains(&name) => {
                 let at_namespace_scope = braces.iter().all(|&namespace| namespace) && parens == 0;
                 // A qualified name (`Cursor::peek`) defines a member, which
@@ -150,7 +157,11 @@ fn file_local_names(source: &str) -> BTreeSet<String> {
                 let named_elsewhere = matches!(previous, Some(":") | Some("namespace"));
                 let introduced = previous.map_or(false, |p| INTRODUCERS.contains(&p));
                 let declared = next.map_or(false, |n| DECLARATOR_ENDS.contains(&n));
-                if at_namespace_scope && !named_elsewhere && (introduced || declared) {
+                // `using a::b::C;` brings `C` in.
+                let brought_in = in_using && next == Some(";");
+                if at_namespace_scope
+                    && (brought_in || !named_elsewhere && (introduced || declared))
+                {
                     names.insert(name.to_string());
                 }
             }
@@ -171,7 +182,10 @@ fn opens_namespace(before: &[String]) -> bool {
 }
 
 /// Keywords after which a declaration's name follows.
-const INTRODUCERS: &[&str] = &["struct", "class", "enum", "union", "using"];
+const INTRODUCERS: &[&str] = &["struct", "class", "enum", "union"];
+/// The name that a `using namespace` stands for: it opens a namespace to
+/// every file after it, so a file with one shares its unit with none.
+const USING_DIRECTIVE: &str = "using namespace";
 /// Tokens that follow the name in a declaration of a function or a variable.
 const DECLARATOR_ENDS: &[&str] = &["(", "=", ";", "[", "{", ","];
 const CXX_KEYWORDS: &[&str] = &[
