@@ -190,6 +190,8 @@ TEST(ImplParts, TraitAndSelfType) {
   } cases[] = {
       {"impl C {}", "", "C"},
       {"impl !Send for C {}", "! Send for", "C"},
+      {"impl ! {}", "", "!"},
+      {"impl ! where u8: Copy {}", "", "!"},
       {"impl<T> <T as Tr>::X {}", "", "< T as Tr > : : X"},
       {"impl Fn(u8) -> u8 for F {}", "Fn ( u8 ) - > u8 for", "F"},
       {"impl dyn Tr + Send {}", "", "dyn Tr + Send"},
