@@ -42,9 +42,9 @@ SourceRange SpanTable::range(Span span) const {
 }
 
 uint32_t SpanTable::extra_bytes_before(uint32_t offset) const {
-  auto after = std::lower_bound(
-      wide_scalars_.begin(), wide_scalars_.end(), offset,
-      [](const WideScalar& scalar, uint32_t at) { return scalar.offset < at; });
+  auto after =
+      std::lower_bound(wide_scalars_.begin(), wide_scalars_.end(), offset,
+                       [](const WideScalar& scalar, uint32_t at) { return scalar.offset < at; });
   return after == wide_scalars_.begin() ? 0 : std::prev(after)->extra_bytes;
 }
 
@@ -61,8 +61,9 @@ SourcePosition SpanTable::position(uint32_t offset) const {
   --line;
   const uint32_t column =
       (offset - *line) - (extra_bytes_before(offset) - extra_bytes_before(*line));
-  return SourcePosition{static_cast<uint32_t>(line - (line_starts_.begin() + source->first_line)) + 1,
-                        column, offset - source->base};
+  return SourcePosition{
+      static_cast<uint32_t>(line - (line_starts_.begin() + source->first_line)) + 1, column,
+      offset - source->base};
 }
 
 }  // namespace velmora
