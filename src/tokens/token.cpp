@@ -139,7 +139,10 @@ const TextRecord* TokenStream::store(std::string_view text, uint32_t suffix_len)
 }
 
 void TokenStream::reserve_texts(size_t bytes) {
-  own_arena().reserve(bytes);
+  auto arena = std::make_shared<TextArena>();
+  arena->reserve(bytes);
+  own_ = arena.get();
+  arenas_.push_back(std::move(arena));
 }
 
 void TokenStream::share_texts(const TokenStream& other) {

@@ -240,7 +240,9 @@ class TokenStream {
   // Copies the entries [begin, end) of `other`; the range must hold whole trees.
   void append_range(const TokenStream& other, size_t begin, size_t end);
 
-  // Room for `bytes` of texts pushed from now on (the lexer knows them).
+  // Room for `bytes` of texts pushed from now on, in an arena of the stream's
+  // alone rather than its expansion's: the lexer knows how much its stream
+  // takes, and a template lexed during an expansion outlives it.
   void reserve_texts(size_t bytes);
 
   bool empty() const { return tokens_.empty(); }

@@ -174,6 +174,49 @@ TEST(TokenStream, PunctAndLiteralEqualityIncludeSpacingAndSuffix) {
   EXPECT_EQ(a.clone(), a);
 }
 
+// Every way of taking tokens from another stream keeps their texts alive
+// after that stream is gone (AddressSanitizer would see a dangling text).
+TEST(TokenStream, TextsOutliveTheStreamsTheyCameFrom) {
+  TokenStream out;
+  {
+    TokenStream source;
+    source.push_ident("alpha", false, Span{1});
+    source.push_literal(LiteralKind::Str, "\"s\"", 0, Span{2});
+    out.append_range(source, 0, 1);
+    out.push(source[1]);
+    out.push(source[0], source);
+    out.append(source.clone());
+    TokenStream moved = std::move(source);
+    // A moved-from stream takes new texts into an arena of its own.
+    source.push_ident("beta", false, Span{3});
+    out.append(source);
+  }
+  ASSERT_EQ(out.size(), 6u);
+  const char* const texts[] = {"alpha", "\"s\"", "alpha", "alpha", "\"s\"", "beta"};
+  for (size_t i = 0; i < out.size(); ++i)
+    EXPECT_EQ(out[i].text(), texts[i]) << i;
+}
+
+// Streams made during one expansion share its arena, which outlives the
+// expansion for as long as one of them lives.
+TEST(ExpansionTexts, StreamsOfAnExpansionShareOneArena) {
+  TokenStream kept;
+  {
+    const ExpansionTexts expansion;
+    TokenStream a;
+    a.push_ident("a", false, Span{});
+    TokenStream b;
+    b.push_ident("b", false, Span{});
+    kept.append(a);
+    kept.append(b);
+    // `b` follows `a`, a one-byte text padded to the next record.
+    EXPECT_EQ(a[0].text().data() + sizeof(TextRecord) + alignof(TextRecord), b[0].text().data());
+  }
+  EXPECT_EQ(kept[0].text(), "a");
+  EXPECT_EQ(kept[1].text(), "b");
+  EXPECT_EQ(ExpansionTexts::current(), nullptr);
+}
+
 TEST(Token, DisplayTextAndLiteralParts) {
   TokenStream stream;
   stream.push_ident("type", true, Span{});
