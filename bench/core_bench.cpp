@@ -69,13 +69,12 @@ void report_rates(benchmark::State& state, size_t input_tokens, size_t output_to
 // Runs `kind` on `item` once per iteration; the copy of the input that each
 // call consumes is made outside the timed region.
 void run_entry(benchmark::State& state, MacroKind kind, const TokenStream& item) {
-  ExpansionHost host;
   size_t output_tokens = 0;
   for (auto _ : state) {
     state.PauseTiming();
     TokenStream input = item.clone();
     state.ResumeTiming();
-    Expansion expansion = expand(kind, TokenStream(), std::move(input), host);
+    Expansion expansion = expand(kind, TokenStream(), std::move(input));
     if (expansion.failed) {
       state.SkipWithError(expansion.failure_message.c_str());
       return;
@@ -109,7 +108,6 @@ void BM_SmallItems(benchmark::State& state) {
                                lex_or_die("impl Small { pub fn f(h: &Host, x: u32) -> R { x } }")};
   const MacroKind kinds[] = {MacroKind::ContractType, MacroKind::DeriveContractType,
                              MacroKind::ContractImpl};
-  ExpansionHost host;
   size_t input_tokens = 0;
   size_t output_tokens = 0;
   for (auto _ : state) {
@@ -117,7 +115,7 @@ void BM_SmallItems(benchmark::State& state) {
     for (int i = 0; i < count; ++i) {
       const TokenStream& item = items[i % 3];
       input_tokens += item.size();
-      Expansion expansion = expand(kinds[i % 3], TokenStream(), item.clone(), host);
+      Expansion expansion = expand(kinds[i % 3], TokenStream(), item.clone());
       output_tokens += expansion.tokens.size();
       benchmark::DoNotOptimize(expansion.tokens);
     }

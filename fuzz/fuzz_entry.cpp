@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!lexed.ok()) return 0;
   velmora::Expansion expansion =
       velmora::expand(static_cast<velmora::MacroKind>(VELMORA_FUZZ_MACRO), velmora::TokenStream(),
-                      std::move(lexed.value()), velmora::ExpansionHost{});
+                      std::move(lexed.value()));
   velmora::fuzz::check(!expansion.failed);
   velmora::fuzz::check_expanded(expansion.tokens, spans);
   return 0;

@@ -16,7 +16,7 @@
 namespace velmora::testing {
 
 inline Expansion expand_source(MacroKind kind, std::string_view source) {
-  return expand(kind, TokenStream(), lex_text(source).tokens, ExpansionHost{});
+  return expand(kind, TokenStream(), lex_text(source).tokens);
 }
 
 // The message literals (as written, quotes included) when `out` is nothing but

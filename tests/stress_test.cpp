@@ -117,8 +117,7 @@ TEST(Stress, TypesAThousandLevelsDeepExpand) {
       }
     }
     for (const auto& [kind, source] : items_with_type(built)) {
-      Expansion out =
-          expand(kind, TokenStream(), lex_with_invisible_groups(source).tokens, ExpansionHost{});
+      Expansion out = expand(kind, TokenStream(), lex_with_invisible_groups(source).tokens);
       expect_expansion(out);
     }
   });

@@ -73,7 +73,7 @@ TEST(Threads, ConcurrentExpansionsMatchSerialOnes) {
   auto expand_all = [&] {
     std::vector<Expansion> outputs;
     for (size_t i = 0; i < kCaseCount; ++i)
-      outputs.push_back(expand(kCases[i].kind, TokenStream(), inputs[i].clone(), ExpansionHost{}));
+      outputs.push_back(expand(kCases[i].kind, TokenStream(), inputs[i].clone()));
     return outputs;
   };
   const auto concurrent = on_threads<std::vector<Expansion>>(expand_all);

@@ -8,7 +8,8 @@
 mod cxx_build;
 
 use std::env;
-use std::path::PathBuf;
+use std::fs;
+use std::path::{Path, PathBuf};
 
 fn main() {
     let manifest_dir =
@@ -17,9 +18,39 @@ fn main() {
     let units = cxx_build::core_units(&core_dir);
     cxx_build::build_library(
         &cxx_build::Machine::named_by("HOST"),
-        cxx_build::CORE_TARGET,
+        cxx_build::CORE_LIBRARY,
         &units,
         &[&core_dir],
         &[],
     );
+    write_abi_constants(&core_dir.join("abi/abi.h"));
+}
+
+/// Writes `abi_constants.rs` into `OUT_DIR`: a Rust constant for every
+/// `VELMORA_NAME = value` of the header's enums, so that the adapter's tags,
+/// flags, delimiters and macro kinds are the core's. Macro kinds are `u32`,
+/// as `velmora_expand` takes them; the rest are record bytes.
+fn write_abi_constants(header: &Path) {
+    let mut constants = String::new();
+    let text = cxx_build::read(header);
+    for item in text.split(|c| matches!(c, ',' | '{' | '}' | ';' | '\n')) {
+        let Some((name, value)) = item.trim().split_once(" = ") else {
+            continue;
+        };
+        let Some(name) = name.strip_prefix("VELMORA_") else {
+            continue;
+        };
+        let value: u32 = value
+            .parse()
+            .unwrap_or_else(|_| panic!("{}: {} is not a number", header.display(), value));
+        let kind = if name.starts_with("MACRO_") {
+            "u32"
+        } else {
+            "u8"
+        };
+        constants.push_str(&format!("pub const {}: {} = {};\n", name, kind, value));
+    }
+    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("cargo sets OUT_DIR"));
+    let path = out_dir.join("abi_constants.rs");
+    fs::write(&path, constants).unwrap_or_else(|e| panic!("writing {}: {}", path.display(), e));
 }

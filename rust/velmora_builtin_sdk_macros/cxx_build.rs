@@ -6,11 +6,16 @@
 //! script and the CMake build always agree on what is compiled; a new source
 //! shows up in a CMake list, which the build script watches.
 //!
-//! Each folder of the core compiles as one translation unit that includes its
-//! sources in list order: most of the time of a file is spent on the headers
-//! it shares with its neighbours, so a folder costs little more than one file,
-//! and the folders still compile in parallel.
+//! Each folder of the core is one stage, and its CMake list names the stage's
+//! sources in a `velmora_stage(folder ...)` call. A stage compiles as few
+//! translation units that include its sources in list order: most of the time
+//! of a file is spent on the headers it shares with its neighbours. A file
+//! keeps its local helpers in an unnamed namespace, which is one namespace
+//! for all the files of a unit, where two helpers of one name would clash or,
+//! worse, overload each other; so a unit never takes a file that declares a
+//! file-local name that another file of the unit declares too.
 
+use std::collections::BTreeSet;
 use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
@@ -19,8 +24,11 @@ use std::sync::atomic::{AtomicUsize, Ordering};
 use std::sync::Mutex;
 use std::thread;
 
-/// The CMake target whose sources are the core.
-pub const CORE_TARGET: &str = "velmora_core";
+/// The library that the core compiles into.
+pub const CORE_LIBRARY: &str = "velmora_core";
+
+/// The CMake function that declares a stage of the core and its sources.
+const STAGE_COMMAND: &str = "velmora_stage";
 
 const OWN_FLAGS: &[&str] = &[
     "-std=c++20",
@@ -72,8 +80,8 @@ impl Unit {
     }
 }
 
-/// The core's translation units, one per folder whose CMake list adds `.cpp`
-/// files to the core, in path order. Tells cargo to run the build script
+/// The core's translation units, stages in path order, each stage's sources
+/// merged as `disjoint_groups` allows. Tells cargo to run the build script
 /// again when a source, a header or a CMake list of the core changes.
 pub fn core_units(core_dir: &Path) -> Vec<Unit> {
     if !core_dir.join("abi/abi.h").is_file() {
@@ -83,13 +91,189 @@ pub fn core_units(core_dir: &Path) -> Vec<Unit> {
     let mut units = Vec::new();
     for list in &tree.cmake_lists {
         let dir = list.parent().expect("a CMake list has a folder");
-        let sources = listed_sources(list, "target_sources", CORE_TARGET);
-        if !sources.is_empty() {
-            units.push(Unit::including(&flat_name(core_dir, dir), "", &sources, ""));
+        let stage = flat_name(core_dir, dir);
+        let sources = listed_sources(list, STAGE_COMMAND, &stage);
+        for (i, group) in disjoint_groups(&sources).iter().enumerate() {
+            let name = format!("{}_{}", stage, i);
+            units.push(Unit::including(&name, "", group, ""));
         }
     }
     tree.headers.iter().for_each(|header| watch(header));
     units
+}
+
+/// `sources` in groups, in order, where no two files of a group share a name
+/// that `file_local_names` finds: each file joins the first group it can.
+fn disjoint_groups(sources: &[PathBuf]) -> Vec<Vec<PathBuf>> {
+    let mut groups: Vec<(Vec<PathBuf>, BTreeSet<String>)> = Vec::new();
+    for source in sources {
+        let names = file_local_names(&read(source));
+        let shares = !names.contains(USING_DIRECTIVE);
+        match groups.iter_mut().find(|(_, taken)| {
+            shares && !taken.contains(USING_DIRECTIVE) && taken.is_disjoint(&names)
+        }) {
+            Some((files, taken)) => {
+                files.push(source.clone());
+                taken.extend(names);
+            }
+            None => groups.push((vec![source.clone()], names)),
+        }
+    }
+    groups.into_iter().map(|(files, _)| files).collect()
+}
+
+/// The names that a C++ source declares where a neighbour in its unit would
+/// see them: at namespace scope (unnamed namespaces above all), and its
+/// macros. The scan errs on the side of too many names (a default template
+/// argument counts, say), which costs a unit, never a clash.
+fn file_local_names(source: &str) -> BTreeSet<String> {
+    let tokens = cxx_tokens(source);
+    let mut names = BTreeSet::new();
+    // For each open brace, whether it opens a namespace (or `extern "C"`).
+    let mut braces: Vec<bool> = Vec::new();
+    let mut parens = 0usize;
+    // Within `using ...;` at namespace scope.
+    let mut in_using = false;
+    for (i, token) in tokens.iter().enumerate() {
+        let next = tokens.get(i + 1).map(String::as_str);
+        let previous = i.checked_sub(1).map(|p| tokens[p].as_str());
+        match token.as_str() {
+            "{" => braces.push(opens_namespace(&tokens[..i])),
+            "}" => {
+                braces.pop();
+            }
+            "(" => parens += 1,
+            ")" => parens = parens.saturating_sub(1),
+            ";" => in_using = false,
+            "#define" => names.extend(next.map(str::to_string)),
+            "using" => in_using = braces.iter().all(|&namespace| namespace) && parens == 0,
+            "namespace" if in_using => {
+                names.insert(USING_DIRECTIVE.to_string());
+            }
+            name if is_identifier(name) && !CXX_KEYWORDS.contains(&name) => {
+                let at_namespace_scope = braces.iter().all(|&namespace| namespace) && parens == 0;
+                // A qualified name (`Cursor::peek`) defines a member, which
+                // only one file may; a namespace's name is declared anywhere.
+                let named_elsewhere = matches!(previous, Some(":") | Some("namespace"));
+                let introduced = previous.map_or(false, |p| INTRODUCERS.contains(&p));
+                let declared = next.map_or(false, |n| DECLARATOR_ENDS.contains(&n));
+                // `using a::b::C;` brings `C` in.
+                let brought_in = in_using && next == Some(";");
+                if at_namespace_scope
+                    && (brought_in || !named_elsewhere && (introduced || declared))
+                {
+                    names.insert(name.to_string());
+                }
+            }
+            _ => {}
+        }
+    }
+    names
+}
+
+/// Whether a brace after `before` opens a namespace: `namespace {`,
+/// `namespace a::b {` or `extern "C" {` (whose string the tokens leave out).
+fn opens_namespace(before: &[String]) -> bool {
+    let head = before.iter().rev().find(|token| {
+        !(token.as_str() == ":" || is_identifier(token) && token.as_str() != "namespace")
+    });
+    let last = before.last().map(String::as_str);
+    head.map_or(false, |token| token == "namespace") || last == Some("extern")
+}
+
+/// Keywords after which a declaration's name follows.
+const INTRODUCERS: &[&str] = &["struct", "class", "enum", "union"];
+/// The name that a `using namespace` stands for: it opens a namespace to
+/// every file after it, so a file with one shares its unit with none.
+const USING_DIRECTIVE: &str = "using namespace";
+/// Tokens that follow the name in a declaration of a function or a variable.
+const DECLARATOR_ENDS: &[&str] = &["(", "=", ";", "[", "{", ","];
+const CXX_KEYWORDS: &[&str] = &[
+    "alignas",
+    "auto",
+    "bool",
+    "char",
+    "const",
+    "constexpr",
+    "decltype",
+    "double",
+    "float",
+    "inline",
+    "int",
+    "long",
+    "namespace",
+    "noexcept",
+    "operator",
+    "return",
+    "short",
+    "signed",
+    "sizeof",
+    "static",
+    "static_assert",
+    "template",
+    "typename",
+    "unsigned",
+    "void",
+];
+
+fn is_identifier(token: &str) -> bool {
+    token
+        .chars()
+        .next()
+        .map_or(false, |c| c.is_ascii_alphabetic() || c == '_')
+}
+
+/// A C++ source as identifiers, `#define` and single punctuation characters,
+/// comments, strings and characters left out.
+fn cxx_tokens(source: &str) -> Vec<String> {
+    let bytes = source.as_bytes();
+    let mut tokens = Vec::new();
+    let mut i = 0;
+    while i < bytes.len() {
+        let rest = &source[i..];
+        let c = bytes[i];
+        if rest.starts_with("//") {
+            i += rest.find('\n').unwrap_or(rest.len());
+        } else if rest.starts_with("/*") {
+            i += rest.find("*/").map_or(rest.len(), |end| end + 2);
+        } else if rest.starts_with("R\"") {
+            let open = rest.find('(').unwrap_or(rest.len());
+            let close = format!("){}\"", &rest[2..open]);
+            i += rest[open..]
+                .find(&close)
+                .map_or(rest.len(), |end| open + end + close.len());
+        } else if c == b'"' || c == b'\'' {
+            i += quoted_length(&bytes[i..]);
+        } else if rest.starts_with("#define") {
+            tokens.push("#define".to_string());
+            i += "#define".len();
+        } else if c.is_ascii_alphanumeric() || c == b'_' {
+            // A number may hold digit separators: `100'000`.
+            let number = c.is_ascii_digit();
+            let length = rest
+                .find(|c: char| !(c.is_ascii_alphanumeric() || c == '_' || number && c == '\''))
+                .unwrap_or(rest.len());
+            tokens.push(rest[..length].to_string());
+            i += length;
+        } else {
+            if !c.is_ascii_whitespace() {
+                tokens.push((c as char).to_string());
+            }
+            i += rest.chars().next().map_or(1, char::len_utf8);
+        }
+    }
+    tokens
+}
+
+/// The length of the string or character literal at the start of `bytes`,
+/// its quotes included.
+fn quoted_length(bytes: &[u8]) -> usize {
+    let quote = bytes[0];
+    let mut i = 1;
+    while i < bytes.len() && bytes[i] != quote {
+        i += if bytes[i] == b'\\' { 2 } else { 1 };
+    }
+    (i + 1).min(bytes.len())
 }
 
 /// The `.cpp` files that the call `command(target ...)` in the CMake list at

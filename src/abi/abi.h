@@ -77,6 +77,14 @@ enum {
 
 enum { VELMORA_FLAG_RAW = 1, VELMORA_FLAG_JOINT = 1 };
 
+/* The delimiter byte of a group open record. */
+enum {
+  VELMORA_DELIMITER_PARENTHESIS = 0,
+  VELMORA_DELIMITER_BRACE = 1,
+  VELMORA_DELIMITER_BRACKET = 2,
+  VELMORA_DELIMITER_NONE = 3
+};
+
 /* `failed` 0: `data` holds the encoded output stream. `failed` 1: `data` holds
  * the failure message in UTF-8 (no terminating NUL). `owner` is the core's
  * bookkeeping; the caller leaves it alone. */

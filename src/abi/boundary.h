@@ -32,16 +32,12 @@ template <typename Body>
 VelmoraResult guarded(Body&& body) noexcept {
   try {
     return body();
-  } catch (const ExpansionFailure& failure) {
-    return failed_result(failure.message);
-  } catch (const std::exception& exception) {
-    return failed_result(exception.what());
   } catch (...) {
-    return failed_result("the expansion ended with an exception of unknown type");
+    return failed_result(current_exception_message());
   }
 }
 
-// Decodes both buffers, calls `core(kind, attr, item, host)` (the signature of
+// Decodes both buffers, calls `core(kind, attr, item)` (the signature of
 // velmora::expand) and encodes what it returns.
 template <typename Core>
 VelmoraResult run_expansion(uint32_t kind, std::span<const uint8_t> attr,
@@ -57,7 +53,7 @@ VelmoraResult run_expansion(uint32_t kind, std::span<const uint8_t> attr,
     if (!item_tokens.ok()) return failed_result("item tokens: " + item_tokens.failure);
     trees.seal();
     Expansion expansion = core(static_cast<MacroKind>(kind), std::move(attr_tokens.tokens),
-                               std::move(item_tokens.tokens), ExpansionHost{});
+                               std::move(item_tokens.tokens));
     if (expansion.failed) return failed_result(expansion.failure_message);
     std::vector<uint8_t> bytes;
     encode_stream(expansion.tokens, bytes, &trees);

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "abi/buffer_builder.h"
-#include "abi/held_result.h"
+#include "testing/buffer_builder.h"
+#include "testing/held_result.h"
 
 namespace velmora::abi {
 namespace {
@@ -20,10 +20,9 @@ using CoreFunction = std::function<Expansion(MacroKind, TokenStream, TokenStream
 
 HeldResult run(const CoreFunction& core, std::span<const uint8_t> item = {},
                uint32_t kind = VELMORA_MACRO_CONTRACTTYPE, std::span<const uint8_t> attr = {}) {
-  return HeldResult(run_expansion(
-      kind, attr, item, [&](MacroKind k, TokenStream a, TokenStream i, const ExpansionHost&) {
-        return core(k, std::move(a), std::move(i));
-      }));
+  return HeldResult(run_expansion(kind, attr, item, [&](MacroKind k, TokenStream a, TokenStream i) {
+    return core(k, std::move(a), std::move(i));
+  }));
 }
 
 template <typename Thrown>

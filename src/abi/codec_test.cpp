@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "abi/buffer_builder.h"
+#include "testing/buffer_builder.h"
 
 namespace velmora::abi {
 namespace {

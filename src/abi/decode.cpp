@@ -1,7 +1,6 @@
 // The decoder faces whatever the other side of the interface sends, so it
 // checks every byte before it trusts it and reports the first fault with its
 // offset.
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,26 +15,21 @@
 namespace velmora::abi {
 namespace {
 
+// A delimiter byte is the Delimiter it names.
+static_assert(VELMORA_DELIMITER_PARENTHESIS == static_cast<int>(Delimiter::Parenthesis) &&
+              VELMORA_DELIMITER_BRACE == static_cast<int>(Delimiter::Brace) &&
+              VELMORA_DELIMITER_BRACKET == static_cast<int>(Delimiter::Bracket) &&
+              VELMORA_DELIMITER_NONE == static_cast<int>(Delimiter::None));
+
 bool is_valid_utf8(std::string_view text) {
   return unicode::find_invalid_utf8(text) == text.size();
-}
-
-bool is_ascii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
 }
 
 // Every identifier the compiler can hand over, and nothing else.
 bool is_valid_ident_text(std::string_view text, bool raw) {
   if (is_compiler_only_ident(text, raw)) return true;
-  if (is_ascii(text)) return is_valid_ascii_ident(text, raw);
+  if (unicode::is_ascii(text)) return is_valid_ascii_ident(text, raw);
   return is_valid_utf8(text) && xid_ident_check(text).has_value();
-}
-
-bool is_punct_char(uint8_t c) {
-  return c != 0 && std::strchr("=<>!~+-*/%^&|@.,;:#$?'", c);
 }
 
 struct ClassifiedLiteral {

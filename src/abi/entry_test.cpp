@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "abi/abi.h"
-#include "abi/buffer_builder.h"
 #include "abi/codec.h"
-#include "abi/held_result.h"
+#include "testing/buffer_builder.h"
+#include "testing/held_result.h"
 
 namespace velmora::abi {
 namespace {

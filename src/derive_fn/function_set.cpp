@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <utility>
 
+#include "quote/quote.h"
 #include "tokens/error.h"
 #include "tokens/ident.h"
 #include "tokens/literal.h"
-#include "tokens/quote.h"
 
 namespace velmora {
 namespace {

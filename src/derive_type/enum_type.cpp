@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "derive_type/derive_type.h"
+#include "quote/quote.h"
 #include "tokens/error.h"
 #include "tokens/literal.h"
-#include "tokens/quote.h"
 
 namespace velmora {
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "derive_type/derive_type.h"
+#include "quote/quote.h"
 #include "tokens/literal.h"
-#include "tokens/quote.h"
 
 namespace velmora {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "derive_type/derive_type.h"
-#include "derive_type/expansion_test_support.h"
+#include "testing/expansion_test_support.h"
 #include "testing/golden.h"
 
 namespace velmora {

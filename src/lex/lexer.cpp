@@ -263,4 +263,34 @@ Result<TokenStream> lex(std::string_view source, SpanTable& spans, Edition editi
   return Lexer(source, spans, edition).run();
 }
 
+bool is_punct_char(char32_t c) {
+  switch (c) {
+    case ';':
+    case ',':
+    case '.':
+    case '@':
+    case '#':
+    case '~':
+    case '?':
+    case ':':
+    case '$':
+    case '\'':
+    case '=':
+    case '!':
+    case '<':
+    case '>':
+    case '-':
+    case '&':
+    case '|':
+    case '+':
+    case '*':
+    case '/':
+    case '^':
+    case '%':
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace velmora

@@ -57,4 +57,8 @@ enum class Edition : uint8_t { Rust2015, Rust2018, Rust2021, Rust2024 };
 Result<TokenStream> lex(std::string_view source, SpanTable& spans,
                         Edition edition = Edition::Rust2021);
 
+// The characters that a punctuation token may hold. `'` is one of them, though
+// in source text the lexer takes it for a lifetime or a character literal.
+bool is_punct_char(char32_t c);
+
 }  // namespace velmora

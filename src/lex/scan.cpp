@@ -7,35 +7,6 @@ namespace {
 // rustc allows at most this many `#` around a raw string.
 constexpr size_t kMaxRawStringHashes = 255;
 
-bool is_punct_char(char32_t c) {
-  switch (c) {
-    case ';':
-    case ',':
-    case '.':
-    case '@':
-    case '#':
-    case '~':
-    case '?':
-    case ':':
-    case '$':
-    case '=':
-    case '!':
-    case '<':
-    case '>':
-    case '-':
-    case '&':
-    case '|':
-    case '+':
-    case '*':
-    case '/':
-    case '^':
-    case '%':
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool is_open_delimiter(char32_t c) {
   return c == '(' || c == '[' || c == '{';
 }

@@ -9,8 +9,8 @@
 #include "derive_fn/function_set.h"
 #include "derive_type/derive_type.h"
 #include "parse/parser.h"
+#include "quote/quote.h"
 #include "tokens/error.h"
-#include "tokens/quote.h"
 
 namespace velmora {
 
@@ -20,12 +20,8 @@ template <typename Body>
 Expansion guarded(Body body) {
   try {
     return Expansion{false, body(), {}};
-  } catch (const ExpansionFailure& failure) {
-    return Expansion{true, {}, failure.message};
-  } catch (const std::exception& failure) {
-    return Expansion{true, {}, failure.what()};
   } catch (...) {
-    return Expansion{true, {}, "the expansion failed"};
+    return Expansion{true, {}, std::string(current_exception_message())};
   }
 }
 
@@ -54,7 +50,7 @@ TokenStream derive_output(const ast::DeriveInput& item) {
 
 }  // namespace
 
-Expansion contracttype(TokenStream /*attr*/, TokenStream item, const ExpansionHost& /*host*/) {
+Expansion contracttype(TokenStream /*attr*/, TokenStream item) {
   return guarded([&] {
     Result<ast::DeriveInput> parsed = parse_derive_input(item);
     if (!parsed.ok()) return report(parsed.error());
@@ -65,7 +61,7 @@ Expansion contracttype(TokenStream /*attr*/, TokenStream item, const ExpansionHo
   });
 }
 
-Expansion derive_contract_type(TokenStream input, const ExpansionHost& /*host*/) {
+Expansion derive_contract_type(TokenStream input) {
   return guarded([&] {
     Result<ast::DeriveInput> parsed = parse_derive_input(input);
     if (!parsed.ok()) return report(parsed.error());
@@ -73,7 +69,7 @@ Expansion derive_contract_type(TokenStream input, const ExpansionHost& /*host*/)
   });
 }
 
-Expansion contractimpl(TokenStream /*attr*/, TokenStream item, const ExpansionHost& /*host*/) {
+Expansion contractimpl(TokenStream /*attr*/, TokenStream item) {
   return guarded([&] {
     Result<ast::ItemImpl> parsed = parse_item_impl(item);
     if (!parsed.ok()) return report(parsed.error());
@@ -88,14 +84,14 @@ Expansion contractimpl(TokenStream /*attr*/, TokenStream item, const ExpansionHo
   });
 }
 
-Expansion expand(MacroKind kind, TokenStream attr, TokenStream item, const ExpansionHost& host) {
+Expansion expand(MacroKind kind, TokenStream attr, TokenStream item) {
   switch (kind) {
     case MacroKind::ContractType:
-      return contracttype(std::move(attr), std::move(item), host);
+      return contracttype(std::move(attr), std::move(item));
     case MacroKind::DeriveContractType:
-      return derive_contract_type(std::move(item), host);
+      return derive_contract_type(std::move(item));
     case MacroKind::ContractImpl:
-      return contractimpl(std::move(attr), std::move(item), host);
+      return contractimpl(std::move(attr), std::move(item));
   }
   return Expansion{true, {}, "unknown macro kind"};
 }

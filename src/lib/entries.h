@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "parse/ast.h"
-#include "tokens/ident.h"
 #include "tokens/token.h"
 
 namespace velmora {
@@ -19,19 +18,14 @@ struct Expansion {
   std::string failure_message;
 };
 
-// The host's services for one expansion.
-struct ExpansionHost {
-  IdentCheck check_ident = xid_ident_check;
-};
-
 enum class MacroKind : uint32_t { ContractType = 0, DeriveContractType = 1, ContractImpl = 2 };
 
-Expansion contracttype(TokenStream attr, TokenStream item, const ExpansionHost& host);
-Expansion derive_contract_type(TokenStream input, const ExpansionHost& host);
-Expansion contractimpl(TokenStream attr, TokenStream item, const ExpansionHost& host);
+Expansion contracttype(TokenStream attr, TokenStream item);
+Expansion derive_contract_type(TokenStream input);
+Expansion contractimpl(TokenStream attr, TokenStream item);
 
 // Dispatches on `kind`; `attr` is ignored for the derive.
-Expansion expand(MacroKind kind, TokenStream attr, TokenStream item, const ExpansionHost& host);
+Expansion expand(MacroKind kind, TokenStream attr, TokenStream item);
 
 // The block's function items, in the order in which they stand.
 std::vector<const ast::ImplItemFn*> get_methods(const ast::ItemImpl& block);

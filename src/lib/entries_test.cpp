@@ -24,7 +24,7 @@ TokenStream lexed(std::string_view text) {
 }
 
 Expansion run(MacroKind kind, const Source& source, std::string_view attr = "") {
-  return expand(kind, lexed(attr), source.tokens.clone(), ExpansionHost{});
+  return expand(kind, lexed(attr), source.tokens.clone());
 }
 
 TokenStream only_report(const Error& error) {
@@ -179,12 +179,10 @@ TEST(ContractImpl, CallsTheGeneratorForABlockWithoutFunctions) {
 TEST(Expand, DispatchesOnTheMacroKind) {
   const Source item = lex_text("struct S { a: u32 }");
   const Expansion derive = run(MacroKind::DeriveContractType, item);
-  EXPECT_TRUE(derive.tokens == derive_contract_type(item.tokens.clone(), ExpansionHost{}).tokens);
+  EXPECT_TRUE(derive.tokens == derive_contract_type(item.tokens.clone()).tokens);
   const Expansion attribute = run(MacroKind::ContractType, item);
-  EXPECT_TRUE(attribute.tokens ==
-              contracttype(TokenStream(), item.tokens.clone(), ExpansionHost{}).tokens);
-  const Expansion unknown =
-      expand(static_cast<MacroKind>(7), TokenStream(), item.tokens.clone(), ExpansionHost{});
+  EXPECT_TRUE(attribute.tokens == contracttype(TokenStream(), item.tokens.clone()).tokens);
+  const Expansion unknown = expand(static_cast<MacroKind>(7), TokenStream(), item.tokens.clone());
   EXPECT_TRUE(unknown.failed);
   EXPECT_TRUE(unknown.tokens.empty());
   EXPECT_FALSE(unknown.failure_message.empty());

@@ -25,10 +25,6 @@ bool peek_defaultness(const Parser& p, std::initializer_list<std::string_view> i
   return false;
 }
 
-bool parse_semi(Parser& p, TokenStream& out) {
-  return p.eat_punct(';', out) || p.fail_expected("`;`");
-}
-
 // `const NAME: Type = expression;`, the expression kept as written.
 bool parse_const_item(Parser& p, TokenStream& out) {
   p.copy(out);  // `const`
@@ -43,7 +39,7 @@ bool parse_const_item(Parser& p, TokenStream& out) {
   p.copy(out);
   if (!parse::parse_type(p, out)) return false;
   if (p.eat_punct('=', out) && !parse::copy_expression(p, ';', out)) return false;
-  return parse_semi(p, out);
+  return p.expect_punct(';', out);
 }
 
 // `type Name<...>: Bounds where ... = Type where ...;`
@@ -62,7 +58,7 @@ bool parse_type_item(Parser& p, TokenStream& out) {
   if (p.eat_punct('=', out) && (!parse::parse_type(p, out) || !parse::parse_where_clause(p, out))) {
     return false;
   }
-  return parse_semi(p, out);
+  return p.expect_punct(';', out);
 }
 
 // `path!(...);`, `path![...];` or `path! {...}`.
@@ -82,7 +78,7 @@ bool parse_macro_item(Parser& p, TokenStream& out) {
   p.copy(out);  // `!`
   const bool braced = p.peek_group(Delimiter::Brace);
   p.copy_group_unparsed(out);
-  return braced || parse_semi(p, out);
+  return braced || p.expect_punct(';', out);
 }
 
 // Anything else, kept as written up to its `;` or its brace group. An

@@ -1,5 +1,6 @@
 #include "tokens/error.h"
 
+#include <exception>
 #include <utility>
 
 #include "tokens/literal.h"
@@ -51,6 +52,18 @@ void Error::render(TokenStream& out) const {
 void render_errors(const std::vector<Error>& errors, TokenStream& out) {
   for (const Error& error : errors)
     error.render(out);
+}
+
+std::string_view current_exception_message() noexcept {
+  try {
+    throw;
+  } catch (const ExpansionFailure& failure) {
+    return failure.message;
+  } catch (const std::exception& exception) {
+    return exception.what();
+  } catch (...) {
+    return "the expansion ended with an exception of unknown type";
+  }
 }
 
 }  // namespace velmora

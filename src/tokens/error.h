@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -65,5 +66,10 @@ class Result {
 struct ExpansionFailure {
   std::string message;
 };
+
+// Inside a `catch (...)`, the message of the exception being handled: an
+// ExpansionFailure's, a std::exception's `what()`, or a fixed one. The view
+// lives as long as the handler that called it.
+std::string_view current_exception_message() noexcept;
 
 }  // namespace velmora

@@ -19,10 +19,6 @@ bool is_ascii_letter(char c) {
 bool is_ascii_digit(char c) {
   return c >= '0' && c <= '9';
 }
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 std::string display(std::string_view text, bool raw) {
   return (raw ? std::string(kRawPrefix) : std::string()) + std::string(text);
@@ -63,22 +59,21 @@ std::optional<std::string> xid_ident_check(std::string_view text) {
   return std::string(text);
 }
 
-void append_ident(TokenStream& out, std::string_view text, Span span, IdentCheck check) {
+void append_ident(TokenStream& out, std::string_view text, Span span) {
   const bool raw = text.substr(0, kRawPrefix.size()) == kRawPrefix;
   const std::string_view name = raw ? text.substr(kRawPrefix.size()) : text;
-  if (is_ascii(name)) {
+  if (unicode::is_ascii(name)) {
     if (!is_valid_ascii_ident(name, raw)) refuse(name, raw);
     out.push_ident(std::string(name), raw, span);
     return;
   }
-  // Without a host check there is nobody to judge a non-ASCII name.
-  std::optional<std::string> checked = check ? check(name) : std::nullopt;
+  std::optional<std::string> checked = xid_ident_check(name);
   if (!checked) refuse(name, raw);
   out.push_ident(std::move(*checked), raw, span);
 }
 
 void append_formatted_ident(TokenStream& out, std::string_view prefix, size_t number) {
-  append_ident(out, std::string(prefix) + std::to_string(number), Span::call_site(), nullptr);
+  append_ident(out, std::string(prefix) + std::to_string(number), Span::call_site());
 }
 
 }  // namespace velmora

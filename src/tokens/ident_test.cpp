@@ -10,18 +10,11 @@
 namespace velmora {
 namespace {
 
-std::optional<std::string> refuse_all(std::string_view) {
-  return std::nullopt;
-}
-std::optional<std::string> normalize_to_x(std::string_view) {
-  return "x\xC3\xA9";
-}
-
 // The message of the failure that appending `text` ends in, or "" if none.
-std::string failure_of(std::string_view text, IdentCheck check = xid_ident_check) {
+std::string failure_of(std::string_view text) {
   TokenStream out;
   try {
-    append_ident(out, text, Span::call_site(), check);
+    append_ident(out, text, Span::call_site());
   } catch (const ExpansionFailure& failure) {
     EXPECT_TRUE(out.empty());
     return failure.message;
@@ -31,10 +24,10 @@ std::string failure_of(std::string_view text, IdentCheck check = xid_ident_check
 
 TEST(AppendIdent, PlainRawAndKeywords) {
   TokenStream out;
-  append_ident(out, "self", Span::call_site(), nullptr);
-  append_ident(out, "r#type", Span{7}, nullptr);
-  append_ident(out, "_", Span::call_site(), nullptr);
-  append_ident(out, "Self", Span::call_site(), nullptr);
+  append_ident(out, "self", Span::call_site());
+  append_ident(out, "r#type", Span{7});
+  append_ident(out, "_", Span::call_site());
+  append_ident(out, "Self", Span::call_site());
   ASSERT_EQ(out.size(), 4u);
   EXPECT_TRUE(out[0].is_ident("self"));
   EXPECT_TRUE(out[0].span.is_call_site());
@@ -64,19 +57,15 @@ TEST(AppendIdent, RefusesInvalidTexts) {
   EXPECT_EQ(failure_of("a_1"), "");
 }
 
-TEST(AppendIdent, NonAsciiTextsGoToTheHostCheck) {
+TEST(AppendIdent, NonAsciiTextsFollowTheXidTables) {
   TokenStream out;
-  append_ident(out, "caf\xC3\xA9", Span::call_site(), xid_ident_check);
-  append_ident(out, "r#\xCE\xB1", Span::call_site(), xid_ident_check);
-  append_ident(out, "anything\xC3\xA9", Span::call_site(), normalize_to_x);
-  ASSERT_EQ(out.size(), 3u);
+  append_ident(out, "caf\xC3\xA9", Span::call_site());
+  append_ident(out, "r#\xCE\xB1", Span::call_site());
+  ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].text, "caf\xC3\xA9");
   EXPECT_TRUE(out[1].raw);
   EXPECT_EQ(out[1].text, "\xCE\xB1");
-  EXPECT_EQ(out[2].text, "x\xC3\xA9");  // the host's text is the one used
 
-  EXPECT_EQ(failure_of("caf\xC3\xA9", refuse_all), "`caf\xC3\xA9` is not a valid identifier");
-  EXPECT_EQ(failure_of("caf\xC3\xA9", nullptr), "`caf\xC3\xA9` is not a valid identifier");
   EXPECT_NE(failure_of("\xE2\x82\xAC"), "");  // euro sign: not XID_Start
   EXPECT_NE(failure_of("a\xE2\x82\xAC"), "");
 }

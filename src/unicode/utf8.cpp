@@ -1,5 +1,7 @@
 #include "unicode/utf8.h"
 
+#include <algorithm>
+
 namespace velmora::unicode {
 
 namespace {
@@ -48,6 +50,11 @@ DecodedScalar decode_utf8(std::string_view text, size_t offset) {
     value = (value << 6) | (byte & 0x3Fu);
   }
   return {value, lead.length, true};
+}
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 size_t find_invalid_utf8(std::string_view text) {

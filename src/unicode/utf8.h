@@ -22,4 +22,7 @@ DecodedScalar decode_utf8(std::string_view text, size_t offset);
 // The offset of the first invalid sequence, or text.size() when all is valid.
 size_t find_invalid_utf8(std::string_view text);
 
+// Whether every byte is below 0x80.
+bool is_ascii(std::string_view text);
+
 }  // namespace velmora::unicode

@@ -136,14 +136,13 @@ class FileWalk {
 };
 
 int expand_files(const Options& options) {
-  ExpansionHost host{xid_ident_check};
   int status = exit_success;
   const bool headers = options.files.size() > 1 || options.whole_crate;
   FileWalk walk(options);
   LexedFile file;
   while (walk.next(file)) {
     const MacroNames names = macro_names_in(file.tokens);
-    FileExpansion expansion = expand_file(std::move(file.tokens), host, names);
+    FileExpansion expansion = expand_file(std::move(file.tokens), names);
     if (headers) std::cout << "// " << file.name << "\n";
     print_code(expansion.tokens, options);
     status = std::max(status, show_diagnostics(expansion.diagnostics, file));
@@ -167,9 +166,8 @@ int expand_one_macro(const Options& options) {
   // runs, which keeps the peak memory of a large input down.
   if (dump) std::string().swap(file.text);
   std::vector<Diagnostic> diagnostics;
-  std::optional<TokenStream> output =
-      expand_invocation(*options.macro, std::move(attr), std::move(file.tokens), CallSite{},
-                        ExpansionHost{xid_ident_check}, diagnostics);
+  std::optional<TokenStream> output = expand_invocation(
+      *options.macro, std::move(attr), std::move(file.tokens), CallSite{}, diagnostics);
   if (!output) return show_diagnostics(diagnostics, file);
   if (!dump) {
     print_code(*output, options);

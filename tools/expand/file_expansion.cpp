@@ -39,7 +39,7 @@ CallSite invocation_site(const TokenStream& tokens, const MacroAttribute& attrib
 
 class FileExpander {
  public:
-  FileExpander(const ExpansionHost& host, const MacroNames& names) : host_(host), names_(names) {}
+  explicit FileExpander(const MacroNames& names) : names_(names) {}
 
   FileExpansion run(TokenStream file) {
     push_stream(std::move(file), 0, CallSite{});
@@ -117,19 +117,18 @@ class FileExpander {
     if (attribute.kind == MacroKind::DeriveContractType) {
       // The compiler keeps the item and puts the derive's output after it.
       TokenStream kept = item_without_derive_entry(tokens, item, attribute);
-      std::optional<TokenStream> generated = expand_invocation(
-          attribute.kind, TokenStream(), kept.clone(), site, host_, result_.diagnostics);
+      std::optional<TokenStream> generated =
+          expand_invocation(attribute.kind, TokenStream(), kept.clone(), site, result_.diagnostics);
       if (generated) kept.append(std::move(*generated));
       push_stream(std::move(kept), depth + 1, site);
       return;
     }
     std::optional<TokenStream> replacement = expand_invocation(
         attribute.kind, attribute_arguments(tokens, attribute),
-        item_without_attribute(tokens, item, attribute), site, host_, result_.diagnostics);
+        item_without_attribute(tokens, item, attribute), site, result_.diagnostics);
     if (replacement) push_stream(std::move(*replacement), depth + 1, site);
   }
 
-  const ExpansionHost& host_;
   const MacroNames& names_;
   std::vector<Frame> frames_;
   FileExpansion result_;
@@ -137,14 +136,14 @@ class FileExpander {
 
 }  // namespace
 
-FileExpansion expand_file(TokenStream file, const ExpansionHost& host, const MacroNames& names) {
-  return FileExpander(host, names).run(std::move(file));
+FileExpansion expand_file(TokenStream file, const MacroNames& names) {
+  return FileExpander(names).run(std::move(file));
 }
 
 std::optional<TokenStream> expand_invocation(MacroKind kind, TokenStream attr, TokenStream item,
-                                             CallSite call_site, const ExpansionHost& host,
+                                             CallSite call_site,
                                              std::vector<Diagnostic>& diagnostics) {
-  Expansion expansion = expand(kind, std::move(attr), std::move(item), host);
+  Expansion expansion = expand(kind, std::move(attr), std::move(item));
   if (expansion.failed) {
     diagnostics.push_back(expansion_failure(kind, expansion.failure_message, call_site));
     return std::nullopt;

@@ -28,12 +28,12 @@ struct FileExpansion {
 
 // The macros are found under the names that `names` gives them; items in
 // function bodies and impl and trait blocks are expanded too.
-FileExpansion expand_file(TokenStream file, const ExpansionHost& host, const MacroNames& names);
+FileExpansion expand_file(TokenStream file, const MacroNames& names);
 
 // Runs one invocation. Its error reports, or its failure, are added to
 // `diagnostics`; a failed invocation gives no tokens.
 std::optional<TokenStream> expand_invocation(MacroKind kind, TokenStream attr, TokenStream item,
-                                             CallSite call_site, const ExpansionHost& host,
+                                             CallSite call_site,
                                              std::vector<Diagnostic>& diagnostics);
 
 }  // namespace velmora::expand_tool

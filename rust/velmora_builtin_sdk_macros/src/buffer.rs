@@ -1,21 +1,9 @@
 //! The records of the core's token buffers (their layout is documented in the
 //! core's `abi/abi.h`): tags, flags and little-endian fields.
 
-pub const TAG_IDENT: u8 = 0;
-pub const TAG_PUNCT: u8 = 1;
-pub const TAG_LITERAL: u8 = 2;
-pub const TAG_GROUP_OPEN: u8 = 3;
-pub const TAG_GROUP_CLOSE: u8 = 4;
-pub const TAG_INPUT_GROUP: u8 = 5;
-pub const TAG_INPUT_IDENT: u8 = 6;
-
-pub const FLAG_RAW: u8 = 1;
-pub const FLAG_JOINT: u8 = 1;
-
-pub const DELIMITER_PARENTHESIS: u8 = 0;
-pub const DELIMITER_BRACE: u8 = 1;
-pub const DELIMITER_BRACKET: u8 = 2;
-pub const DELIMITER_NONE: u8 = 3;
+// The header's constants (`TAG_IDENT` for `VELMORA_TAG_IDENT` and so on), as
+// the build script reads them from it.
+include!(concat!(env!("OUT_DIR"), "/abi_constants.rs"));
 
 pub struct Writer {
     pub bytes: Vec<u8>,

@@ -2,6 +2,7 @@
 
 use proc_macro::TokenStream;
 
+use crate::buffer;
 use crate::decode::decode;
 use crate::encode::{encode, InputTable};
 use crate::ffi;
@@ -9,9 +10,9 @@ use crate::ffi;
 /// The core's macro kinds, in the order of the registration table.
 #[derive(Clone, Copy)]
 pub enum MacroKind {
-    ContractType = 0,
-    DeriveContractType = 1,
-    ContractImpl = 2,
+    ContractType = buffer::MACRO_CONTRACTTYPE as isize,
+    DeriveContractType = buffer::MACRO_DERIVE_CONTRACT_TYPE as isize,
+    ContractImpl = buffer::MACRO_CONTRACTIMPL as isize,
 }
 
 pub fn expand(kind: MacroKind, attr: TokenStream, item: TokenStream) -> TokenStream {

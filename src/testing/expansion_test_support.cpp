@@ -1,4 +1,4 @@
-#include "derive_type/expansion_test_support.h"
+#include "testing/expansion_test_support.h"
 
 #include <gtest/gtest.h>
 

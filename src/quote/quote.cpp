@@ -1,4 +1,4 @@
-#include "tokens/quote.h"
+#include "quote/quote.h"
 
 #include <algorithm>
 #include <array>
