@@ -38,14 +38,14 @@ const OWN_FLAGS: &[&str] = &["-std=c++20", "-DNDEBUG", "-fPIC", "-fvisibility=hi
 /// that converts the compiler's tokens, the token streams, the templates and
 /// the parser. They are compiled at `-O2`: at `-O1` the parser alone would
 /// cost an expansion some 5% more instructions. The other stages are
-/// compiled at `-O1`, which takes a third less time to compile and costs the
-/// expansion nothing that shows.
+/// compiled at `-O1`, which takes about 30% less time to compile; with them
+/// there, the core benchmarks' expansions run at most 3% more instructions.
 const HOT_STAGES: &[&str] = &["abi", "parse", "quote", "tokens"];
 
 /// How hard the compiler optimises a unit. The lighter level still leaves no
 /// unoptimised code in a macro that runs inside every build of a user's crate.
 #[derive(Clone, Copy)]
-pub enum Optimization {
+enum Optimization {
     Full,
     Light,
 }
