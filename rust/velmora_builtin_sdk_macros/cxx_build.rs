@@ -25,9 +25,6 @@ use std::sync::atomic::{AtomicUsize, Ordering};
 use std::sync::Mutex;
 use std::thread;
 
-/// The library that the core compiles into.
-pub const CORE_LIBRARY: &str = "velmora_core";
-
 /// The CMake function that declares a stage of the core and its sources.
 const STAGE_COMMAND: &str = "velmora_stage";
 
