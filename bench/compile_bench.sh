@@ -9,8 +9,11 @@
 #     overhead of the macros is a - b.
 #  2. Where the time of each form goes, by rustc's own pass timings, when a
 #     nightly toolchain is installed (skipped otherwise).
-#  3. A cold `cargo build` of the adapter crate (C++ core included), dev and
-#     release profiles.
+#  3. A cold `cargo build` of the adapter crate (C++ core included) beside
+#     one of bench/syn_yardstick, the same macros on syn, quote and
+#     proc-macro2: release and dev, on two CPUs (COLD_CPUS, 0,1 by default;
+#     -j 2), a fresh target folder each run, RUNS interleaved pairs, medians
+#     of the wall and CPU (user + system) times.
 #  4. Peak memory of `velmora-expand --tokens` on 10 MB inputs.
 #
 # Everything it writes goes to build/compile_bench/.
@@ -80,21 +83,43 @@ if cargo +nightly --version >/dev/null 2>&1; then
           printf "macro expansion, net of parsing its output: %.3f s\n", a - b }' "$work/time-passes.txt"
 fi
 
-echo "== cold build of the adapter crate"
-for profile in dev release; do
-  cold=$(mktemp -d)
-  start=$(date +%s.%N)
-  (cd "$root/rust" && CARGO_TARGET_DIR=$cold cargo build --offline -q -p velmora_builtin_sdk_macros --profile "$profile")
-  end=$(date +%s.%N)
-  rm -rf "$cold"
-  printf '%-8s %.2f s (target for dev: under 10 s on 2 cores; this machine has %s)\n' "$profile" "$(elapsed "$start" "$end")" "$(nproc)"
+# cold_build DIR PROFILE ARGS...: "WALL CPU" of one `cargo build` in DIR on
+# the two CPUs of COLD_CPUS with -j 2 and an empty target folder.
+cold_cpus=${COLD_CPUS:-0,1}
+cold_build() {
+  local dir=$1 profile=$2 target
+  shift 2
+  target=$(mktemp -d)
+  (cd "$dir" && CARGO_TARGET_DIR=$target /usr/bin/time -f '%e %U %S' taskset -c "$cold_cpus" \
+    cargo build --offline -q -j 2 --profile "$profile" "$@" 2>&1 >/dev/null) |
+    tail -1 | awk '{ printf "%.2f %.2f\n", $1, $2 + $3 }'
+  rm -rf "$target"
+}
+# cold_row PROFILE NAME SAMPLES...: the medians of wall and CPU, then the runs.
+cold_row() {
+  local profile=$1 name=$2
+  shift 2
+  printf '%-8s %-14s %7.2f %7.2f   [%s]\n' "$profile" "$name" \
+    "$(printf '%s\n' "$@" | cut -d' ' -f1 | median)" "$(printf '%s\n' "$@" | cut -d' ' -f2 | median)" \
+    "$(printf '%s\n' "$@" | tr ' \n' '/ ' | sed 's/ $//')"
+}
+
+echo "== cold build of the adapter crate beside the syn yardstick (CPUs $cold_cpus, -j 2, $runs pairs each, interleaved)"
+declare -A cold_runs
+for _ in $(seq "$runs"); do
+  for profile in release dev; do
+    cold_runs[$profile ours]+="$(cold_build "$root/rust" "$profile" -p velmora_builtin_sdk_macros);"
+    cold_runs[$profile syn]+="$(cold_build "$root/bench/syn_yardstick" "$profile");"
+  done
 done
-cold=$(mktemp -d)
-start=$(date +%s.%N)
-(cd "$root/rust" && CARGO_TARGET_DIR=$cold taskset -c 0,1 cargo build --offline -q -j 2 -p velmora_builtin_sdk_macros)
-end=$(date +%s.%N)
-rm -rf "$cold"
-printf '%-8s %.2f s (dev, on 2 cores: taskset -c 0,1, -j 2)\n' dev "$(elapsed "$start" "$end")"
+printf '%-8s %-14s %7s %7s   %s\n' profile crate 'wall s' 'cpu s' '[wall/cpu of each run]'
+for profile in release dev; do
+  IFS=';' read -ra ours <<<"${cold_runs[$profile ours]}"
+  IFS=';' read -ra yardstick <<<"${cold_runs[$profile syn]}"
+  cold_row "$profile" adapter "${ours[@]}"
+  cold_row "$profile" syn-yardstick "${yardstick[@]}"
+done
+echo "(target: the adapter no slower in wall time than the yardstick, at most 4.5 s of CPU)"
 
 echo "== peak memory of velmora-expand --tokens on 10 MB inputs"
 python3 - "$work" <<'PY'

@@ -11,6 +11,9 @@ use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
 
+/// The library that the core compiles into.
+const CORE_LIBRARY: &str = "velmora_core";
+
 fn main() {
     let manifest_dir =
         PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("cargo sets CARGO_MANIFEST_DIR"));
@@ -18,7 +21,7 @@ fn main() {
     let units = cxx_build::core_units(&core_dir);
     cxx_build::build_library(
         &cxx_build::Machine::named_by("HOST"),
-        cxx_build::CORE_LIBRARY,
+        CORE_LIBRARY,
         &units,
         &[&core_dir],
         &[],

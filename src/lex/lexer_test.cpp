@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "lex/literal_check.h"
 #include "testing/token_support.h"
 
 namespace velmora {
@@ -464,6 +466,34 @@ TEST(Lexer, DeepNestingNeedsNoRecursion) {
   Result<TokenStream> unclosed = lex(std::string(kDepth, '['), spans);
   ASSERT_FALSE(unclosed.ok());
   EXPECT_EQ(unclosed.error().messages()[0].text, "unclosed delimiter `[`");
+}
+
+// The value of a string literal is what the lexer's own check reads: escapes,
+// line continuations and CR LF as rustc reads them; anything that is not one
+// valid string literal has none.
+TEST(Lexer, StringLiteralValues) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> value;
+  } cases[] = {
+      {R"("q\"b\\n\n\t\r\0")", std::string("q\"b\\n\n\t\r\0", 9)},
+      {R"("\u{1F_600}\x41\'")",
+       "\xF0\x9F\x98\x80"
+       "A'"},
+      {"\"a\\\n   b\r\nc\"", "ab\nc"},
+      {R"(r#"say "hi" \n"#)", "say \"hi\" \\n"},
+      {R"("x"suffix)", "x"},
+      {R"("\q")", std::nullopt},
+      {R"("\u{D800}")", std::nullopt},
+      {R"("a" "b")", std::nullopt},
+      {R"(b"bytes")", std::nullopt},
+      {R"('c')", std::nullopt},
+      {R"("open)", std::nullopt},
+      {"", std::nullopt},
+      {"ident", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(lexing::string_literal_value(c.text), c.value) << c.text;
 }
 
 }  // namespace

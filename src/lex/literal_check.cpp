@@ -121,11 +121,13 @@ size_t prefix_length(LiteralKind kind) {
   }
 }
 
-// Walks the content of a quoted literal unit by unit, as rustc unescapes it.
+// Walks the content of a quoted literal unit by unit, as rustc unescapes it;
+// with `value`, also appends each unit's value to it.
 class ContentChecker {
  public:
-  ContentChecker(LiteralKind kind, std::string_view body, size_t hashes)
-      : rules_(rules_for(kind)), body_(body) {
+  ContentChecker(LiteralKind kind, std::string_view body, size_t hashes,
+                 std::string* value = nullptr)
+      : rules_(rules_for(kind)), body_(body), value_(value) {
     const size_t opening = prefix_length(kind) + hashes + 1;
     pos_ = opening;
     end_ = body.size() - hashes - 1;
@@ -189,10 +191,11 @@ class ContentChecker {
     return check_value(start, c);
   }
 
-  std::optional<LiteralFault> check_value(size_t start, char32_t value) const {
+  std::optional<LiteralFault> check_value(size_t start, char32_t value) {
     if (rules_.c_string && value == 0) {
       return fault_since(start, "null characters in C string literals are not supported");
     }
+    if (value_ != nullptr) unicode::append_utf8(*value_, value);
     return std::nullopt;
   }
 
@@ -202,12 +205,15 @@ class ContentChecker {
       case kEndOfInput:
         return fault_since(start, "invalid trailing slash in literal");
       case 'n':
+        return check_value(start, '\n');
       case 'r':
+        return check_value(start, '\r');
       case 't':
+        return check_value(start, '\t');
       case '\\':
       case '\'':
       case '"':
-        return std::nullopt;
+        return check_value(start, c);
       case '0':
         return check_value(start, 0);
       case 'x':
@@ -282,6 +288,7 @@ class ContentChecker {
 
   QuoteRules rules_;
   std::string_view body_;
+  std::string* value_;
   size_t pos_ = 0;
   size_t end_ = 0;
   size_t last_ = 0;  // where the last scalar taken starts
@@ -307,6 +314,19 @@ std::optional<LiteralFault> check_literal(const RawToken& token, std::string_vie
                         "underscore literal suffix is not allowed"};
   }
   return std::nullopt;
+}
+
+std::optional<std::string> string_literal_value(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  Cursor cursor(text);
+  const RawToken token = scan_token(cursor, Edition::Rust2021);
+  const bool string = token.kind == RawKind::Literal && (token.literal_kind == LiteralKind::Str ||
+                                                         token.literal_kind == LiteralKind::RawStr);
+  if (!string || !cursor.at_end() || check_literal(token, text)) return std::nullopt;
+  std::string value;
+  ContentChecker(token.literal_kind, text.substr(0, token.suffix_start), token.hash_count, &value)
+      .run();
+  return value;
 }
 
 }  // namespace velmora::lexing

@@ -22,4 +22,9 @@ struct LiteralFault {
 // `text` is the literal as written, suffix included; `token` is its scan.
 std::optional<LiteralFault> check_literal(const RawToken& token, std::string_view text);
 
+// The value of `text` when it is exactly one valid string literal, plain or
+// raw, unescaped as rustc unescapes it (its suffix, if any, plays no part);
+// nullopt for any other text.
+std::optional<std::string> string_literal_value(std::string_view text);
+
 }  // namespace velmora::lexing

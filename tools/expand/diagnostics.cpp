@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "lex/literal_check.h"
+
 namespace velmora::expand_tool {
 
 namespace {
@@ -23,84 +25,6 @@ bool is_report_at(const TokenStream& tokens, size_t i) {
          group.is_group_open(Delimiter::Brace) && group.inner_size() == 1 && literal.is_literal() &&
          (literal.literal_kind() == LiteralKind::Str ||
           literal.literal_kind() == LiteralKind::RawStr);
-}
-
-void append_utf8(std::string& out, uint32_t code_point) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
-
-uint32_t hex_value(std::string_view digits) {
-  uint32_t value = 0;
-  for (char c : digits) {
-    if (c == '_') continue;
-    int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-    value = value * 16 + static_cast<uint32_t>(digit);
-  }
-  return value;
-}
-
-// Decodes the escape that starts after the backslash at `content[i]`;
-// returns the index after it.
-size_t decode_escape(std::string_view content, size_t i, std::string& out) {
-  char c = i < content.size() ? content[i] : '\\';
-  switch (c) {
-    case 'n':
-      out += '\n';
-      return i + 1;
-    case 'r':
-      out += '\r';
-      return i + 1;
-    case 't':
-      out += '\t';
-      return i + 1;
-    case '0':
-      out += '\0';
-      return i + 1;
-    case 'x':
-      append_utf8(out, hex_value(content.substr(i + 1, 2)));
-      return i + 3;
-    case 'u': {
-      size_t close = content.find('}', i);
-      if (close == std::string_view::npos) close = content.size();
-      append_utf8(out, hex_value(content.substr(i + 2, close - (i + 2))));
-      return close + 1;
-    }
-    case '\n': {
-      // A line continuation: the newline and the whitespace after it vanish.
-      size_t next = content.find_first_not_of(" \t\r\n", i);
-      return next == std::string_view::npos ? content.size() : next;
-    }
-    default:
-      out += c;
-      return i + 1;
-  }
-}
-
-std::string unescape(std::string_view content) {
-  std::string out;
-  out.reserve(content.size());
-  for (size_t i = 0; i < content.size();) {
-    if (content[i] == '\\') {
-      i = decode_escape(content, i + 1, out);
-    } else {
-      out += content[i++];
-    }
-  }
-  return out;
 }
 
 // The source line around byte `offset`, without its line break.
@@ -213,17 +137,7 @@ void render_diagnostic(const Diagnostic& diagnostic, const SpanTable& spans,
 }
 
 std::string string_literal_value(std::string_view literal) {
-  if (literal.starts_with('r')) {
-    size_t hashes = literal.find('"');
-    if (hashes == std::string_view::npos || literal.size() < 2 * hashes + 1) {
-      return std::string(literal);
-    }
-    return std::string(literal.substr(hashes + 1, literal.size() - 2 * hashes - 1));
-  }
-  if (literal.size() >= 2 && literal.front() == '"' && literal.back() == '"') {
-    return unescape(literal.substr(1, literal.size() - 2));
-  }
-  return std::string(literal);
+  return lexing::string_literal_value(literal).value_or(std::string(literal));
 }
 
 }  // namespace velmora::expand_tool
