@@ -32,6 +32,7 @@ expand_tool=$root/build/bench/tools/expand/velmora-expand
 export CARGO_TARGET_DIR=$work/target
 export CARGO_INCREMENTAL=0
 
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # cold_build DIR PROFILE ARGS...: "WALL CPU" of one `cargo build` in DIR on
 # the two CPUs of COLD_CPUS with -j 2 and an empty target folder.
 cold_cpus=${COLD_CPUS:-0,1}
@@ -95,7 +96,6 @@ check() {
   (cd "$work" && /usr/bin/time -f '%e %U %S' cargo check --offline -q -p "bench_$1" 2>&1 >/dev/null) |
     tail -1 | awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }'
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # report NAME COLUMN: median and runs of one column of the a and b samples.
 report() {
   local a b
