@@ -235,12 +235,16 @@ pub(crate) fn can_share(a: &LocalNames, b: &LocalNames) -> bool {
     let directive = |names: &LocalNames| names.contains_key(USING_DIRECTIVE);
     !directive(a)
         && !directive(b)
-        && a.iter().all(|(name, meaning)| match (meaning, b.get(name)) {
-            (_, None) => true,
-            (Meaning::Alias(entity), Some(Meaning::Alias(other) | Meaning::Own(Some(other))))
-            | (Meaning::Own(Some(entity)), Some(Meaning::Alias(other))) => entity == other,
-            _ => false,
-        })
+        && a.iter()
+            .all(|(name, meaning)| match (meaning, b.get(name)) {
+                (_, None) => true,
+                (
+                    Meaning::Alias(entity),
+                    Some(Meaning::Alias(other) | Meaning::Own(Some(other))),
+                )
+                | (Meaning::Own(Some(entity)), Some(Meaning::Alias(other))) => entity == other,
+                _ => false,
+            })
 }
 
 /// The names that a C++ source declares where a neighbour in its unit would
@@ -331,15 +335,14 @@ fn using_names(body: &[String], braces: &[Option<String>]) -> Vec<(String, Meani
             .map(|name| vec![(name.to_string(), Meaning::Own(None))])
             .unwrap_or_default();
     }
-    // The named namespaces around the declaration: lookup finds a name of
-    // an unnamed one in its enclosing namespace too.
-    let named: Vec<&str> = braces
-        .iter()
-        .flatten()
-        .map(String::as_str)
-        .take_while(|namespace| *namespace != ANONYMOUS)
-        .collect();
-    let scope = named.join("/");
+    // The namespaces around the declaration, less the unnamed ones
+    // innermost: lookup in one of those starts in its enclosing namespace
+    // as far as another file can tell.
+    let mut around: Vec<&str> = braces.iter().flatten().map(String::as_str).collect();
+    while around.last() == Some(&ANONYMOUS) {
+        around.pop();
+    }
+    let scope = around.join("/");
     // `using a::B, c::D;` brings in `B` and `D`.
     body.split(|token| token == ",")
         .filter_map(|declarator| {
@@ -350,7 +353,11 @@ fn using_names(body: &[String], braces: &[Option<String>]) -> Vec<(String, Meani
             let last_colon = declarator.iter().rposition(|token| token == ":")?;
             let name = declarator[last_colon + 1..].concat();
             // `using ::a::B;` names the same entity wherever it stands.
-            let from = if declarator[0] == ":" { "" } else { scope.as_str() };
+            let from = if declarator[0] == ":" {
+                ""
+            } else {
+                scope.as_str()
+            };
             let entity = entity_name(from, &declarator.concat());
             Some((name, Meaning::Alias(entity)))
         })

@@ -70,6 +70,12 @@ const CASES: &[Case] = &[
         share: false,
     },
     Case {
+        what: "a namespace inside an unnamed one is a namespace of its own",
+        first: "namespace n { namespace { namespace inner { using x::C; } } }",
+        second: "namespace n { using x::C; }",
+        share: false,
+    },
+    Case {
         what: "one name of a multiple using-declaration clashes",
         first: "namespace n { using x::A, y::B; }",
         second: "namespace n { int B = 0; }",
