@@ -336,8 +336,9 @@ fn using_names(body: &[String], braces: &[Option<String>]) -> Vec<(String, Meani
             .unwrap_or_default();
     }
     // The namespaces around the declaration, less the unnamed ones
-    // innermost: lookup in one of those starts in its enclosing namespace
-    // as far as another file can tell.
+    // innermost, whose names their enclosing namespace sees: `using
+    // parse::Parser;` means the same in `velmora` and in its unnamed
+    // namespace.
     let mut around: Vec<&str> = braces.iter().flatten().map(String::as_str).collect();
     while around.last() == Some(&ANONYMOUS) {
         around.pop();
