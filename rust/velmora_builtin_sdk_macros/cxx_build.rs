@@ -203,7 +203,9 @@ fn disjoint_groups(sources: &[PathBuf]) -> Vec<Vec<PathBuf>> {
         {
             Some((files, taken)) => {
                 files.push(source.clone());
-                taken.extend(names);
+                for (name, meaning) in names {
+                    add_name(taken, name, meaning);
+                }
             }
             None => groups.push((vec![source.clone()], names)),
         }
@@ -304,7 +306,7 @@ pub(crate) fn file_local_names(source: &str) -> LocalNames {
 
 /// Records `name`; a name that a file gives two meanings counts as its own
 /// and no other file's.
-fn add_name(names: &mut LocalNames, name: String, meaning: Meaning) {
+pub(crate) fn add_name(names: &mut LocalNames, name: String, meaning: Meaning) {
     let merged = match (names.get(&name), &meaning) {
         (None, _) => meaning,
         (Some(known), _) if *known == meaning => meaning,

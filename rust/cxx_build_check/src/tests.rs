@@ -1,4 +1,4 @@
-use crate::cxx_build::{can_share, file_local_names};
+use crate::cxx_build::{add_name, can_share, file_local_names};
 
 /// Two files that the build might merge into one unit, and whether it may.
 struct Case {
@@ -130,6 +130,16 @@ const CASES: &[Case] = &[
         share: true,
     },
 ];
+
+#[test]
+fn a_group_keeps_a_declaration_that_a_using_declaration_joins() {
+    let mut group = file_local_names("namespace velmora::parse { constexpr int limit = 1; }");
+    for (name, meaning) in file_local_names("namespace velmora { using parse::limit; }") {
+        add_name(&mut group, name, meaning);
+    }
+    let again = file_local_names("namespace velmora::parse { constexpr int limit = 1; }");
+    assert!(!can_share(&group, &again));
+}
 
 #[test]
 fn files_share_a_unit_only_when_their_names_allow() {
