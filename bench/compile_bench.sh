@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# compile_bench.sh [N] [RUNS]: what the macros cost inside the compiler.
+# compile_bench.sh [--cold-only] [N] [RUNS]: what the macros cost inside the
+# compiler. With --cold-only, step 3 alone (RUNS as the second argument).
 #
 #  1. `cargo check` of a generated crate (N structs, N/4 enums, N/10 impl
 #     blocks; N=1000 by default), only that crate (its dependencies built
@@ -19,12 +20,64 @@
 # Everything it writes goes to build/compile_bench/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+cold_only=false
+if [[ ${1:-} == --cold-only ]]; then
+  cold_only=true
+  shift
+fi
 n=${1:-1000}
 runs=${2:-5}
 work=$root/build/compile_bench
 expand_tool=$root/build/bench/tools/expand/velmora-expand
 export CARGO_TARGET_DIR=$work/target
 export CARGO_INCREMENTAL=0
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# cold_build DIR PROFILE ARGS...: "WALL CPU" of one `cargo build` in DIR on
+# the two CPUs of COLD_CPUS with -j 2 and an empty target folder.
+cold_cpus=${COLD_CPUS:-0,1}
+cold_build() {
+  local dir=$1 profile=$2 target
+  shift 2
+  target=$(mktemp -d)
+  (cd "$dir" && CARGO_TARGET_DIR=$target /usr/bin/time -f '%e %U %S' taskset -c "$cold_cpus" \
+    cargo build --offline -q -j 2 --profile "$profile" "$@" 2>&1 >/dev/null) |
+    tail -1 | awk '{ printf "%.2f %.2f\n", $1, $2 + $3 }'
+  rm -rf "$target"
+}
+# cold_row PROFILE NAME SAMPLES...: the medians of wall and CPU, then the runs.
+cold_row() {
+  local profile=$1 name=$2
+  shift 2
+  printf '%-8s %-14s %7.2f %7.2f   [%s]\n' "$profile" "$name" \
+    "$(printf '%s\n' "$@" | cut -d' ' -f1 | median)" "$(printf '%s\n' "$@" | cut -d' ' -f2 | median)" \
+    "$(printf '%s\n' "$@" | tr ' \n' '/ ' | sed 's/ $//')"
+}
+
+# cold_builds: step 3, the cold builds and their table.
+cold_builds() {
+  echo "== cold build of the adapter crate beside the syn yardstick (CPUs $cold_cpus, -j 2, $runs pairs each, interleaved)"
+  declare -A cold_runs
+  for _ in $(seq "$runs"); do
+    for profile in release dev; do
+      cold_runs[$profile ours]+="$(cold_build "$root/rust" "$profile" -p velmora_builtin_sdk_macros);"
+      cold_runs[$profile syn]+="$(cold_build "$root/bench/syn_yardstick" "$profile");"
+    done
+  done
+  printf '%-8s %-14s %7s %7s   %s\n' profile crate 'wall s' 'cpu s' '[wall/cpu of each run]'
+  for profile in release dev; do
+    IFS=';' read -ra ours <<<"${cold_runs[$profile ours]}"
+    IFS=';' read -ra yardstick <<<"${cold_runs[$profile syn]}"
+    cold_row "$profile" adapter "${ours[@]}"
+    cold_row "$profile" syn-yardstick "${yardstick[@]}"
+  done
+  echo "(target: the adapter no slower in wall time than the yardstick, at most 4.5 s of CPU)"
+}
+
+if $cold_only; then
+  cold_builds
+  exit
+fi
 
 echo "== building velmora-expand (preset bench)"
 (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench --target velmora-expand >/dev/null)
@@ -43,7 +96,6 @@ check() {
   (cd "$work" && /usr/bin/time -f '%e %U %S' cargo check --offline -q -p "bench_$1" 2>&1 >/dev/null) |
     tail -1 | awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }'
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # report NAME COLUMN: median and runs of one column of the a and b samples.
 report() {
   local a b
@@ -83,43 +135,7 @@ if cargo +nightly --version >/dev/null 2>&1; then
           printf "macro expansion, net of parsing its output: %.3f s\n", a - b }' "$work/time-passes.txt"
 fi
 
-# cold_build DIR PROFILE ARGS...: "WALL CPU" of one `cargo build` in DIR on
-# the two CPUs of COLD_CPUS with -j 2 and an empty target folder.
-cold_cpus=${COLD_CPUS:-0,1}
-cold_build() {
-  local dir=$1 profile=$2 target
-  shift 2
-  target=$(mktemp -d)
-  (cd "$dir" && CARGO_TARGET_DIR=$target /usr/bin/time -f '%e %U %S' taskset -c "$cold_cpus" \
-    cargo build --offline -q -j 2 --profile "$profile" "$@" 2>&1 >/dev/null) |
-    tail -1 | awk '{ printf "%.2f %.2f\n", $1, $2 + $3 }'
-  rm -rf "$target"
-}
-# cold_row PROFILE NAME SAMPLES...: the medians of wall and CPU, then the runs.
-cold_row() {
-  local profile=$1 name=$2
-  shift 2
-  printf '%-8s %-14s %7.2f %7.2f   [%s]\n' "$profile" "$name" \
-    "$(printf '%s\n' "$@" | cut -d' ' -f1 | median)" "$(printf '%s\n' "$@" | cut -d' ' -f2 | median)" \
-    "$(printf '%s\n' "$@" | tr ' \n' '/ ' | sed 's/ $//')"
-}
-
-echo "== cold build of the adapter crate beside the syn yardstick (CPUs $cold_cpus, -j 2, $runs pairs each, interleaved)"
-declare -A cold_runs
-for _ in $(seq "$runs"); do
-  for profile in release dev; do
-    cold_runs[$profile ours]+="$(cold_build "$root/rust" "$profile" -p velmora_builtin_sdk_macros);"
-    cold_runs[$profile syn]+="$(cold_build "$root/bench/syn_yardstick" "$profile");"
-  done
-done
-printf '%-8s %-14s %7s %7s   %s\n' profile crate 'wall s' 'cpu s' '[wall/cpu of each run]'
-for profile in release dev; do
-  IFS=';' read -ra ours <<<"${cold_runs[$profile ours]}"
-  IFS=';' read -ra yardstick <<<"${cold_runs[$profile syn]}"
-  cold_row "$profile" adapter "${ours[@]}"
-  cold_row "$profile" syn-yardstick "${yardstick[@]}"
-done
-echo "(target: the adapter no slower in wall time than the yardstick, at most 4.5 s of CPU)"
+cold_builds
 
 echo "== peak memory of velmora-expand --tokens on 10 MB inputs"
 python3 - "$work" <<'PY'

@@ -16,7 +16,7 @@
 //! worse, overload each other; so a unit never takes a file that declares a
 //! file-local name that another file of the unit declares too.
 
-use std::collections::BTreeSet;
+use std::collections::BTreeMap;
 use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
@@ -190,19 +190,22 @@ fn file_size(path: &Path) -> u64 {
     fs::metadata(path).map_or(0, |metadata| metadata.len())
 }
 
-/// `sources` in groups, in order, where no two files of a group share a name
-/// that `file_local_names` finds: each file joins the first group it can.
+/// `sources` in groups, in order, where no two files of a group declare a
+/// name that `file_local_names` finds unless `can_share` allows it: each
+/// file joins the first group it can.
 fn disjoint_groups(sources: &[PathBuf]) -> Vec<Vec<PathBuf>> {
-    let mut groups: Vec<(Vec<PathBuf>, BTreeSet<String>)> = Vec::new();
+    let mut groups: Vec<(Vec<PathBuf>, LocalNames)> = Vec::new();
     for source in sources {
         let names = file_local_names(&read(source));
-        let shares = !names.contains(USING_DIRECTIVE);
-        match groups.iter_mut().find(|(_, taken)| {
-            shares && !taken.contains(USING_DIRECTIVE) && taken.is_disjoint(&names)
-        }) {
+        match groups
+            .iter_mut()
+            .find(|(_, taken)| can_share(taken, &names))
+        {
             Some((files, taken)) => {
                 files.push(source.clone());
-                taken.extend(names);
+                for (name, meaning) in names {
+                    add_name(taken, name, meaning);
+                }
             }
             None => groups.push((vec![source.clone()], names)),
         }
@@ -210,47 +213,89 @@ fn disjoint_groups(sources: &[PathBuf]) -> Vec<Vec<PathBuf>> {
     groups.into_iter().map(|(files, _)| files).collect()
 }
 
+/// The names a file declares at namespace scope, each with what it stands
+/// for.
+pub(crate) type LocalNames = BTreeMap<String, Meaning>;
+
+/// What a namespace-scope name of a file stands for. An entity is named by
+/// its namespaces and its name, `velmora/parse/Parser`.
+#[derive(Clone, Debug, PartialEq, Eq)]
+pub(crate) enum Meaning {
+    /// An entity that the file declares itself: in named namespaces, or
+    /// (`None`) where no other file can name it, in an unnamed namespace,
+    /// as a macro, or where the scan cannot tell.
+    Own(Option<String>),
+    /// The entity that a using-declaration brings in.
+    Alias(String),
+}
+
+/// Whether files with these names may share a unit: no name of one is a
+/// name of the other, but where a using-declaration names the same entity
+/// as the other file's using-declaration or declaration, which C++ lets a
+/// unit repeat. A `using namespace` shares with nothing.
+pub(crate) fn can_share(a: &LocalNames, b: &LocalNames) -> bool {
+    let directive = |names: &LocalNames| names.contains_key(USING_DIRECTIVE);
+    !directive(a)
+        && !directive(b)
+        && a.iter()
+            .all(|(name, meaning)| match (meaning, b.get(name)) {
+                (_, None) => true,
+                (
+                    Meaning::Alias(entity),
+                    Some(Meaning::Alias(other) | Meaning::Own(Some(other))),
+                )
+                | (Meaning::Own(Some(entity)), Some(Meaning::Alias(other))) => entity == other,
+                _ => false,
+            })
+}
+
 /// The names that a C++ source declares where a neighbour in its unit would
 /// see them: at namespace scope (unnamed namespaces above all), and its
 /// macros. The scan errs on the side of too many names (a default template
 /// argument counts, say), which costs a unit, never a clash.
-fn file_local_names(source: &str) -> BTreeSet<String> {
+pub(crate) fn file_local_names(source: &str) -> LocalNames {
     let tokens = cxx_tokens(source);
-    let mut names = BTreeSet::new();
-    // For each open brace, whether it opens a namespace (or `extern "C"`).
-    let mut braces: Vec<bool> = Vec::new();
+    let mut names = LocalNames::new();
+    // For each open brace, the namespace that it opens (empty for `extern
+    // "C"`), or `None` for any other brace.
+    let mut braces: Vec<Option<String>> = Vec::new();
     let mut parens = 0usize;
-    // Within `using ...;` at namespace scope.
-    let mut in_using = false;
+    // Where a `using` at namespace scope starts, until its `;`.
+    let mut using_start: Option<usize> = None;
     for (i, token) in tokens.iter().enumerate() {
         let next = tokens.get(i + 1).map(String::as_str);
         let previous = i.checked_sub(1).map(|p| tokens[p].as_str());
+        let at_namespace_scope = braces.iter().all(Option::is_some) && parens == 0;
         match token.as_str() {
-            "{" => braces.push(opens_namespace(&tokens[..i])),
+            "{" => braces.push(namespace_opened(&tokens[..i])),
             "}" => {
                 braces.pop();
             }
             "(" => parens += 1,
             ")" => parens = parens.saturating_sub(1),
-            ";" => in_using = false,
-            "#define" => names.extend(next.map(str::to_string)),
-            "using" => in_using = braces.iter().all(|&namespace| namespace) && parens == 0,
-            "namespace" if in_using => {
-                names.insert(USING_DIRECTIVE.to_string());
+            ";" => {
+                if let Some(start) = using_start.take() {
+                    for (name, meaning) in using_names(&tokens[start + 1..i], &braces) {
+                        add_name(&mut names, name, meaning);
+                    }
+                }
             }
+            "#define" => {
+                if let Some(name) = next {
+                    add_name(&mut names, name.to_string(), Meaning::Own(None));
+                }
+            }
+            "using" if at_namespace_scope => using_start = Some(i),
+            _ if using_start.is_some() => {}
             name if is_identifier(name) && !CXX_KEYWORDS.contains(&name) => {
-                let at_namespace_scope = braces.iter().all(|&namespace| namespace) && parens == 0;
                 // A qualified name (`Cursor::peek`) defines a member, which
                 // only one file may; a namespace's name is declared anywhere.
                 let named_elsewhere = matches!(previous, Some(":") | Some("namespace"));
                 let introduced = previous.map_or(false, |p| INTRODUCERS.contains(&p));
                 let declared = next.map_or(false, |n| DECLARATOR_ENDS.contains(&n));
-                // `using a::b::C;` brings `C` in.
-                let brought_in = in_using && next == Some(";");
-                if at_namespace_scope
-                    && (brought_in || !named_elsewhere && (introduced || declared))
-                {
-                    names.insert(name.to_string());
+                if at_namespace_scope && !named_elsewhere && (introduced || declared) {
+                    let entity = named_namespaces(&braces).map(|path| entity_name(&path, name));
+                    add_name(&mut names, name.to_string(), Meaning::Own(entity));
                 }
             }
             _ => {}
@@ -259,14 +304,109 @@ fn file_local_names(source: &str) -> BTreeSet<String> {
     names
 }
 
-/// Whether a brace after `before` opens a namespace: `namespace {`,
-/// `namespace a::b {` or `extern "C" {` (whose string the tokens leave out).
-fn opens_namespace(before: &[String]) -> bool {
-    let head = before.iter().rev().find(|token| {
+/// Records `name`; a name that a file gives two meanings counts as its own
+/// and no other file's.
+pub(crate) fn add_name(names: &mut LocalNames, name: String, meaning: Meaning) {
+    let merged = match (names.get(&name), &meaning) {
+        (None, _) => meaning,
+        (Some(known), _) if *known == meaning => meaning,
+        // Declaring the entity that the file also brings in.
+        (Some(Meaning::Alias(a)), Meaning::Own(Some(b)))
+        | (Some(Meaning::Own(Some(b))), Meaning::Alias(a))
+            if a == b =>
+        {
+            Meaning::Own(Some(b.clone()))
+        }
+        _ => Meaning::Own(None),
+    };
+    names.insert(name, merged);
+}
+
+/// The names that the tokens of a `using ...;` between `using` and `;`
+/// declare, inside `braces`. A `using namespace` or `using enum` brings in
+/// names the scan does not know, so it stands for the directive.
+fn using_names(body: &[String], braces: &[Option<String>]) -> Vec<(String, Meaning)> {
+    let first = body.first().map(String::as_str);
+    if matches!(first, Some("namespace") | Some("enum")) {
+        return vec![(USING_DIRECTIVE.to_string(), Meaning::Own(None))];
+    }
+    if body.iter().any(|token| token == "=") {
+        // An alias, `using Name = ...;`, declares a name of its own.
+        return first
+            .filter(|name| is_identifier(name))
+            .map(|name| vec![(name.to_string(), Meaning::Own(None))])
+            .unwrap_or_default();
+    }
+    // The namespaces around the declaration, less the unnamed ones
+    // innermost, whose names their enclosing namespace sees: `using
+    // parse::Parser;` means the same in `velmora` and in its unnamed
+    // namespace.
+    let mut around: Vec<&str> = braces.iter().flatten().map(String::as_str).collect();
+    while around.last() == Some(&ANONYMOUS) {
+        around.pop();
+    }
+    let scope = around.join("/");
+    // `using a::B, c::D;` brings in `B` and `D`.
+    body.split(|token| token == ",")
+        .filter_map(|declarator| {
+            let declarator = match declarator.first().map(String::as_str) {
+                Some("typename") => &declarator[1..],
+                _ => declarator,
+            };
+            let last_colon = declarator.iter().rposition(|token| token == ":")?;
+            let name = declarator[last_colon + 1..].concat();
+            // `using ::a::B;` names the same entity wherever it stands.
+            let from = if declarator[0] == ":" {
+                ""
+            } else {
+                scope.as_str()
+            };
+            let entity = entity_name(from, &declarator.concat());
+            Some((name, Meaning::Alias(entity)))
+        })
+        .collect()
+}
+
+/// The namespaces of `braces` as one path, `velmora/parse`, when all of
+/// them are named.
+fn named_namespaces(braces: &[Option<String>]) -> Option<String> {
+    let path: Vec<&str> = braces.iter().flatten().map(String::as_str).collect();
+    if path.contains(&ANONYMOUS) {
+        return None;
+    }
+    Some(path.join("/"))
+}
+
+/// `qualified` (`parse::Parser`) in the namespaces `path` as one name,
+/// `velmora/parse/Parser`.
+fn entity_name(path: &str, qualified: &str) -> String {
+    let parts = path.split('/').chain(qualified.split("::"));
+    let parts: Vec<&str> = parts.filter(|part| !part.is_empty()).collect();
+    parts.join("/")
+}
+
+/// How a brace records an unnamed namespace.
+const ANONYMOUS: &str = "(anonymous)";
+
+/// The namespace that a brace after `before` opens: `a/b` for `namespace
+/// a::b {`, `ANONYMOUS` for `namespace {`, empty for `extern "C" {` (whose
+/// string the tokens leave out); `None` when it opens no namespace.
+fn namespace_opened(before: &[String]) -> Option<String> {
+    if before.last().map(String::as_str) == Some("extern") {
+        return Some(String::new());
+    }
+    let head = before.iter().rposition(|token| {
         !(token.as_str() == ":" || is_identifier(token) && token.as_str() != "namespace")
-    });
-    let last = before.last().map(String::as_str);
-    head.map_or(false, |token| token == "namespace") || last == Some("extern")
+    })?;
+    if before[head] != "namespace" {
+        return None;
+    }
+    let name = before[head + 1..].concat().replace("::", "/");
+    Some(if name.is_empty() {
+        ANONYMOUS.to_string()
+    } else {
+        name
+    })
 }
 
 /// Keywords after which a declaration's name follows.
