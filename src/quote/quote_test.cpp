@@ -176,7 +176,9 @@ TEST(QuoteInterpolation, CopiesFragmentsWithTheirOwnSpansAndRawFlag) {
   TokenStream value;
   value.push_ident("type", true, Span{4});
   value.push_punct(':', Spacing::Joint, Span{5});
-  value.push_group(Delimiter::Bracket, ident("u8", Span{6}), Span{7}, Span{8}, Span{9});
+  const size_t bracket = value.open_group(Delimiter::Bracket, Span{7});
+  value.append(ident("u8", Span{6}));
+  value.close_group(bracket, Span{8}, Span{9});
   TokenStream out;
   out.push_ident("before", false, Span{1});
   Template("let #v = #v;").expand(out, {{"v", value}});
@@ -494,7 +496,7 @@ TEST(QuoteValues, ListsOfValuesOfEveryKindWalkTogether) {
 
 TEST(QuoteValues, MalformedValuesAreLogicErrors) {
   TokenStream group;
-  group.push_group(Delimiter::Parenthesis, TokenStream(), Span{1}, Span{2}, Span{3});
+  group.close_group(group.open_group(Delimiter::Parenthesis, Span{1}), Span{2}, Span{3});
   EXPECT_THROW(QuoteValue{group[0]}, std::logic_error);
   EXPECT_THROW(QuoteValue{group[1]}, std::logic_error);
 

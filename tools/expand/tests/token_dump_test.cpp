@@ -39,15 +39,14 @@ TEST(TokenDumpTest, DumpsLexedTokensWithTheirPositions) {
 }
 
 TEST(TokenDumpTest, DumpsGeneratedTokensAtTheCallSite) {
-  TokenStream inner;
-  inner.push_punct('#', Spacing::Alone, Span::call_site());
-  TokenStream nested;
-  nested.push_ident("x", false, Span::call_site());
-  inner.push_group(Delimiter::Bracket, std::move(nested), Span::call_site(), Span::call_site(),
-                   Span::call_site());
+  const Span call = Span::call_site();
   TokenStream tokens;
-  tokens.push_group(Delimiter::None, std::move(inner), Span::call_site(), Span::call_site(),
-                    Span::call_site());
+  const size_t invisible = tokens.open_group(Delimiter::None, call);
+  tokens.push_punct('#', Spacing::Alone, call);
+  const size_t bracket = tokens.open_group(Delimiter::Bracket, call);
+  tokens.push_ident("x", false, call);
+  tokens.close_group(bracket, call, call);
+  tokens.close_group(invisible, call, call);
   tokens.push_literal(LiteralKind::Integer, "3usize", 5, Span::call_site());
   EXPECT_EQ(dump(tokens, SpanTable()),
             "group _ call_site call_site call_site\n"
