@@ -1,6 +1,9 @@
 #include "testing/token_support.h"
 
+#include <sstream>
 #include <utility>
+
+#include "token_dump.h"
 
 namespace velmora::testing {
 
@@ -82,6 +85,24 @@ std::string text_of(const TokenStream& tokens) {
     out += token_text(token);
   }
   return out;
+}
+
+namespace {
+
+std::string dump_text(const TokenStream& tokens, const SpanTable* spans) {
+  std::ostringstream out;
+  dump_tokens(tokens, spans, out);
+  return out.str();
+}
+
+}  // namespace
+
+std::string token_dump(const TokenStream& tokens, const SpanTable& spans) {
+  return dump_text(tokens, &spans);
+}
+
+std::string token_dump(const TokenStream& tokens) {
+  return dump_text(tokens, nullptr);
 }
 
 std::string position_of(Span span, const SpanTable& spans) {

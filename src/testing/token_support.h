@@ -33,6 +33,11 @@ std::string token_text(const Token& token);
 // invisible groups show as `«` and `»`.
 std::string text_of(const TokenStream& tokens);
 
+// The token dump (see token_dump.h) as one string, with the spans made in
+// `spans`, or without spans.
+std::string token_dump(const TokenStream& tokens, const SpanTable& spans);
+std::string token_dump(const TokenStream& tokens);
+
 // "line:column" of a span, "call" for the call site, "?" and the handle for a
 // span the table does not know.
 std::string position_of(Span span, const SpanTable& spans);
