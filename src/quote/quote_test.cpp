@@ -7,47 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "testing/token_support.h"
+
 namespace velmora {
 namespace {
 
-// A compact picture of a stream: tokens separated by spaces, a joint
-// punctuation glued to what follows, and `@handle` after any token (or group
-// opening, as `@open/close/whole`) whose span is not the call site.
 std::string describe(const TokenStream& stream) {
-  static constexpr char kOpen[] = "({[ ";
-  static constexpr char kClose[] = ")}] ";
-  std::string text;
-  bool glue = true;
-  for (const Token& token : stream) {
-    if (!glue) text += ' ';
-    glue = false;
-    switch (token.kind()) {
-      case TokenKind::Ident:
-        text += token.display_text();
-        break;
-      case TokenKind::Literal:
-        text += token.text();
-        break;
-      case TokenKind::Punct:
-        text += token.punct();
-        glue = token.spacing() == Spacing::Joint;
-        break;
-      case TokenKind::GroupOpen:
-        text += kOpen[static_cast<int>(token.delimiter())];
-        if (!token.span.is_call_site() || !token.close_span().is_call_site() ||
-            !token.whole_span().is_call_site()) {
-          text += '@' + std::to_string(token.span.handle) + '/' +
-                  std::to_string(token.close_span().handle) + '/' +
-                  std::to_string(token.whole_span().handle);
-        }
-        continue;
-      case TokenKind::GroupClose:
-        text += kClose[static_cast<int>(token.delimiter())];
-        continue;
-    }
-    if (!token.span.is_call_site()) text += '@' + std::to_string(token.span.handle);
-  }
-  return text;
+  return testing::text_with_spans(stream, nullptr);
 }
 
 // Every group's recorded size must match where its close really is.
