@@ -12,6 +12,7 @@
 namespace velmora {
 namespace {
 
+// These tests make their spans by hand, with no table: spans show as handles.
 std::string describe(const TokenStream& stream) {
   return testing::text_with_spans(stream, nullptr);
 }
