@@ -325,7 +325,7 @@ TEST(Codec, ChangedGroupIsEncodedInFullAroundItsUnchangedParts) {
 TEST(Codec, GroupRebuiltWithOtherSpansIsEncodedInFull) {
   InputFixture input;
   TokenStream output;
-  output.push_group(Delimiter::Parenthesis, TokenStream(), Span{7}, Span{7}, Span{9});
+  output.close_group(output.open_group(Delimiter::Parenthesis, Span{7}), Span{7}, Span{9});
   size_t reemitted = output.open_group(Delimiter::Parenthesis, Span{9});
   output.push_ident("b", false, Span{10});
   output.close_group(reemitted, Span{9}, Span{9});
@@ -340,7 +340,7 @@ TEST(Codec, CallSiteTreesAreNeverInputTrees) {
   ASSERT_TRUE(decode_stream(input.span(), &trees).ok());
   trees.seal();
   TokenStream output;
-  output.push_group(Delimiter::Parenthesis, TokenStream(), Span{}, Span{}, Span{});
+  output.close_group(output.open_group(Delimiter::Parenthesis, Span{}), Span{}, Span{});
   output.push_ident("$crate", false, Span{});
   EXPECT_EQ(encode(output, &trees), input.bytes());
 }

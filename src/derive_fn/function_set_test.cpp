@@ -16,50 +16,12 @@
 namespace velmora {
 namespace {
 
-// A stream as one line: tokens separated by a space except after joint
-// punctuation, identifiers as they print, literals as written. A token with an
-// input span is followed by `@line:column` of that span; for a group the mark
-// after the opening delimiter is its whole span, the one after the closing
-// delimiter its close span. Call-site tokens carry no mark, so a dump pins
-// every token's kind, text, spacing and span.
-class Dumper {
- public:
-  explicit Dumper(const SpanTable& spans) : spans_(spans) {}
-
-  std::string dump(const TokenStream& stream) const {
-    std::string out;
-    std::vector<Span> close_spans;
-    bool glued = true;
-    for (const Token& token : stream) {
-      if (!glued) out += ' ';
-      glued = token.is_punct() && token.spacing() == Spacing::Joint;
-      out += testing::token_text(token);
-      if (token.is_group_open()) {
-        out += mark(token.whole_span());
-        close_spans.push_back(token.close_span());
-      } else if (token.is_group_close()) {
-        out += mark(close_spans.back());
-        close_spans.pop_back();
-      } else {
-        out += mark(token.span);
-      }
-    }
-    return out;
-  }
-
- private:
-  std::string mark(Span span) const {
-    return span.is_call_site() ? std::string()
-                               : std::string("@").append(testing::position_of(span, spans_));
-  }
-
-  const SpanTable& spans_;
-};
-
+// An error report as `text_with_spans` shows it, every span at `at` ("@L:C").
 std::string expected_report(std::string_view at, std::string_view message) {
   const std::string m(at);
+  const std::string group = m + "/" + m.substr(1) + "/" + m.substr(1);
   return ":" + m + ":" + m + " core" + m + " :" + m + ":" + m + " compile_error" + m + " !" + m +
-         " {" + m + " \"" + std::string(message) + "\"" + m + " }" + m;
+         " {" + group + " \"" + std::string(message) + "\"" + m + " }";
 }
 
 class FunctionSetTest : public ::testing::Test {
@@ -81,7 +43,8 @@ class FunctionSetTest : public ::testing::Test {
   }
 
   std::string generate(const ast::Type& self_ty, std::vector<const ast::ImplItemFn*> methods) {
-    return Dumper(spans_).dump(derive_contract_function_set(self_ty, std::move(methods)));
+    return testing::text_with_spans(derive_contract_function_set(self_ty, std::move(methods)),
+                                    &spans_);
   }
 
   // The generator's output for the impl block in `source`, given the block's

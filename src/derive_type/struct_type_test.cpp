@@ -113,8 +113,8 @@ TEST(DeriveTypeStruct, EveryFieldlessFormMatchesTheUnitStruct) {
   const ParsedInput unit = parse_input("struct S;");
   for (const char* source : {"struct S {}", "struct S();", "struct S<T> where T: Copy;"}) {
     const ParsedInput input = parse_input(source);
-    EXPECT_EQ(testing::token_lines(generate(input), input.spans),
-              testing::token_lines(generate(unit), unit.spans))
+    EXPECT_EQ(testing::token_dump(generate(input), input.spans),
+              testing::token_dump(generate(unit), unit.spans))
         << source;
   }
 }

@@ -55,13 +55,16 @@ std::string dump(const TokenStream& tokens) {
         out += token.punct();
         if (token.spacing() == Spacing::Joint) out += 'j';
         break;
-      case TokenKind::Literal:
+      case TokenKind::Literal: {
+        const std::string_view text = token.text();
+        const size_t body = text.size() - token.suffix_len();
         out += kind_name(token.literal_kind());
         out += '(';
-        out += token.literal_body();
-        if (token.suffix_len() > 0) out.append(";").append(token.literal_suffix());
+        out += text.substr(0, body);
+        if (body < text.size()) out.append(";").append(text.substr(body));
         out += ')';
         break;
+      }
       case TokenKind::GroupOpen:
         out += open_text(token.delimiter());
         break;

@@ -7,47 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "testing/token_support.h"
+
 namespace velmora {
 namespace {
 
-// A compact picture of a stream: tokens separated by spaces, a joint
-// punctuation glued to what follows, and `@handle` after any token (or group
-// opening, as `@open/close/whole`) whose span is not the call site.
+// These tests make their spans by hand, with no table: spans show as handles.
 std::string describe(const TokenStream& stream) {
-  static constexpr char kOpen[] = "({[ ";
-  static constexpr char kClose[] = ")}] ";
-  std::string text;
-  bool glue = true;
-  for (const Token& token : stream) {
-    if (!glue) text += ' ';
-    glue = false;
-    switch (token.kind()) {
-      case TokenKind::Ident:
-        text += token.display_text();
-        break;
-      case TokenKind::Literal:
-        text += token.text();
-        break;
-      case TokenKind::Punct:
-        text += token.punct();
-        glue = token.spacing() == Spacing::Joint;
-        break;
-      case TokenKind::GroupOpen:
-        text += kOpen[static_cast<int>(token.delimiter())];
-        if (!token.span.is_call_site() || !token.close_span().is_call_site() ||
-            !token.whole_span().is_call_site()) {
-          text += '@' + std::to_string(token.span.handle) + '/' +
-                  std::to_string(token.close_span().handle) + '/' +
-                  std::to_string(token.whole_span().handle);
-        }
-        continue;
-      case TokenKind::GroupClose:
-        text += kClose[static_cast<int>(token.delimiter())];
-        continue;
-    }
-    if (!token.span.is_call_site()) text += '@' + std::to_string(token.span.handle);
-  }
-  return text;
+  return testing::text_with_spans(stream, nullptr);
 }
 
 // Every group's recorded size must match where its close really is.
@@ -176,7 +143,9 @@ TEST(QuoteInterpolation, CopiesFragmentsWithTheirOwnSpansAndRawFlag) {
   TokenStream value;
   value.push_ident("type", true, Span{4});
   value.push_punct(':', Spacing::Joint, Span{5});
-  value.push_group(Delimiter::Bracket, ident("u8", Span{6}), Span{7}, Span{8}, Span{9});
+  const size_t bracket = value.open_group(Delimiter::Bracket, Span{7});
+  value.append(ident("u8", Span{6}));
+  value.close_group(bracket, Span{8}, Span{9});
   TokenStream out;
   out.push_ident("before", false, Span{1});
   Template("let #v = #v;").expand(out, {{"v", value}});
@@ -494,7 +463,7 @@ TEST(QuoteValues, ListsOfValuesOfEveryKindWalkTogether) {
 
 TEST(QuoteValues, MalformedValuesAreLogicErrors) {
   TokenStream group;
-  group.push_group(Delimiter::Parenthesis, TokenStream(), Span{1}, Span{2}, Span{3});
+  group.close_group(group.open_group(Delimiter::Parenthesis, Span{1}), Span{2}, Span{3});
   EXPECT_THROW(QuoteValue{group[0]}, std::logic_error);
   EXPECT_THROW(QuoteValue{group[1]}, std::logic_error);
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "parse/parser.h"
-#include "testing/golden.h"
 
 namespace velmora::testing {
 namespace {
@@ -83,8 +82,8 @@ TokenStream expected_tokens(std::string_view expected, const ParsedInput& input,
 }
 
 void expect_tokens(const TokenStream& actual, const TokenStream& expected, const SpanTable& spans) {
-  EXPECT_EQ(token_lines(actual, spans), token_lines(expected, spans));
-  EXPECT_TRUE(actual == expected) << "the streams differ beyond their dumps (group sizes)";
+  EXPECT_EQ(token_dump(actual, spans), token_dump(expected, spans));
+  EXPECT_TRUE(actual == expected) << "the streams differ beyond their dumps (literal kinds)";
 }
 
 void expect_expansion(const TokenStream& actual, std::string_view expected,

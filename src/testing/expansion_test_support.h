@@ -31,7 +31,7 @@ ParsedInput parse_input(std::string_view source);
 TokenStream expected_tokens(std::string_view expected, const ParsedInput& input,
                             Span span = Span::call_site());
 
-// Compares the token lines (for a readable diff) and the streams themselves.
+// Compares the token dumps (for a readable diff) and the streams themselves.
 void expect_tokens(const TokenStream& actual, const TokenStream& expected, const SpanTable& spans);
 
 // `expect_tokens` against the tokens `expected` stands for, with call-site spans.

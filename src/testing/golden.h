@@ -28,13 +28,9 @@ inline void PrintTo(const GoldenCase& c, std::ostream* os) {
 // Compares `actual` with the file at `path`, or writes it there when updating.
 void expect_golden(const std::string& path, const std::string& actual);
 
-// The golden text of one expansion: the input source, then the output as one
-// line per token (`token_lines`).
+// The golden text of one expansion: the input source, then the output's token
+// dump.
 std::string expansion_text(std::string_view input, const TokenStream& output,
                            const SpanTable& spans);
-
-// One line per token, indented by group depth: kind, text, spacing, literal
-// kind and suffix, and every span as "call" or the input's line:column.
-std::string token_lines(const TokenStream& tokens, const SpanTable& spans);
 
 }  // namespace velmora::testing

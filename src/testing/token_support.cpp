@@ -1,6 +1,9 @@
 #include "testing/token_support.h"
 
+#include <sstream>
 #include <utility>
+
+#include "token_dump.h"
 
 namespace velmora::testing {
 
@@ -82,6 +85,52 @@ std::string text_of(const TokenStream& tokens) {
     out += token_text(token);
   }
   return out;
+}
+
+namespace {
+
+std::string span_text(Span span, const SpanTable* spans) {
+  return spans != nullptr ? position_of(span, *spans) : std::to_string(span.handle);
+}
+
+std::string span_marks(const Token& token, const SpanTable* spans) {
+  if (!token.is_group_open()) {
+    return token.span.is_call_site() ? "" : "@" + span_text(token.span, spans);
+  }
+  if (token.span.is_call_site() && token.close_span().is_call_site() &&
+      token.whole_span().is_call_site()) {
+    return "";
+  }
+  return "@" + span_text(token.span, spans) + "/" + span_text(token.close_span(), spans) + "/" +
+         span_text(token.whole_span(), spans);
+}
+
+std::string dump_text(const TokenStream& tokens, const SpanTable* spans) {
+  std::ostringstream out;
+  dump_tokens(tokens, spans, out);
+  return out.str();
+}
+
+}  // namespace
+
+std::string text_with_spans(const TokenStream& tokens, const SpanTable* spans) {
+  std::string out;
+  bool glued = true;
+  for (const Token& token : tokens) {
+    if (!glued) out += ' ';
+    glued = token.is_punct() && token.spacing() == Spacing::Joint;
+    out += token_text(token);
+    if (!token.is_group_close()) out += span_marks(token, spans);
+  }
+  return out;
+}
+
+std::string token_dump(const TokenStream& tokens, const SpanTable& spans) {
+  return dump_text(tokens, &spans);
+}
+
+std::string token_dump(const TokenStream& tokens) {
+  return dump_text(tokens, nullptr);
 }
 
 std::string position_of(Span span, const SpanTable& spans) {

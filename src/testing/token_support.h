@@ -33,6 +33,18 @@ std::string token_text(const Token& token);
 // invisible groups show as `«` and `»`.
 std::string text_of(const TokenStream& tokens);
 
+// The tokens as compact text that shows spacing and spans: joint punctuation
+// glued to what follows, `@SPAN` after a token whose span is not the call
+// site, `@OPEN/CLOSE/WHOLE` after a group's opening when any of its spans is
+// not. SPAN is the line:column made in `spans`, or the bare handle without a
+// table: `a ::b@3 (@4/5/6 x )`.
+std::string text_with_spans(const TokenStream& tokens, const SpanTable* spans);
+
+// The token dump (see token_dump.h) as one string, with the spans made in
+// `spans`, or without spans.
+std::string token_dump(const TokenStream& tokens, const SpanTable& spans);
+std::string token_dump(const TokenStream& tokens);
+
 // "line:column" of a span, "call" for the call site, "?" and the handle for a
 // span the table does not know.
 std::string position_of(Span span, const SpanTable& spans);

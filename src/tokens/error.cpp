@@ -39,11 +39,6 @@ Error Error::spanning(Span start, Span end, std::string message) {
   return error;
 }
 
-void Error::combine(Error other) {
-  messages_.insert(messages_.end(), std::make_move_iterator(other.messages_.begin()),
-                   std::make_move_iterator(other.messages_.end()));
-}
-
 void Error::render(TokenStream& out) const {
   for (const ErrorMessage& message : messages_)
     render_message(message, out);

@@ -27,9 +27,6 @@ class Error {
   static Error at(Span span, std::string message);
   static Error spanning(Span start, Span end, std::string message);
 
-  // Appends the messages of `other` after this error's own.
-  void combine(Error other);
-
   const std::vector<ErrorMessage>& messages() const { return messages_; }
 
   // Appends the report: eight tokens per message (`:` `:` `core` `:` `:`

@@ -115,28 +115,6 @@ TEST(ErrorReport, EmptyListRendersNothing) {
   EXPECT_TRUE(out.empty());
 }
 
-TEST(ErrorValue, CombineKeepsOwnMessagesFirstThenTheOthersInOrder) {
-  Error error = Error::at(Span{1}, "a");
-  Error other = Error::spanning(Span{2}, Span{3}, "b");
-  other.combine(Error::at(Span{4}, "c"));
-  error.combine(std::move(other));
-
-  const std::vector<ErrorMessage>& messages = error.messages();
-  ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(messages[0].text, "a");
-  EXPECT_EQ(messages[1].text, "b");
-  EXPECT_EQ(messages[1].start, Span{2});
-  EXPECT_EQ(messages[1].end, Span{3});
-  EXPECT_EQ(messages[2].text, "c");
-
-  TokenStream out;
-  error.render(out);
-  EXPECT_EQ(out.size(), 30u);
-  EXPECT_EQ(out[10 + 8].text(), "\"b\"");
-  EXPECT_EQ(out[10].span, Span{2});
-  EXPECT_EQ(out[10 + 8].span, Span{3});
-}
-
 TEST(ErrorValue, AtMakesOneMessageWhoseStartAndEndAreTheSpan) {
   Error error = Error::at(kStart, "m");
   ASSERT_EQ(error.messages().size(), 1u);

@@ -59,8 +59,6 @@ TEST(AppendLiteral, WritesStringsAndIntegersAtTheCallSite) {
   EXPECT_EQ(out[2].literal_kind(), LiteralKind::Integer);
   EXPECT_EQ(out[3].text(), "3usize");
   EXPECT_EQ(out[3].suffix_len(), 5u);
-  EXPECT_EQ(out[3].literal_body(), "3");
-  EXPECT_EQ(out[3].literal_suffix(), "usize");
   EXPECT_EQ(out[4].text(), "0usize");
   for (const Token& token : out) {
     EXPECT_TRUE(token.is_literal());

@@ -191,13 +191,6 @@ void TokenStream::close_group(size_t open_index, Span close_span, Span whole_spa
   tokens_.push_back(Token::make(TokenKind::GroupClose, delimiter, close_span));
 }
 
-void TokenStream::push_group(Delimiter delimiter, TokenStream inner, Span open_span,
-                             Span close_span, Span whole_span) {
-  size_t open = open_group(delimiter, open_span);
-  append(std::move(inner));
-  close_group(open, close_span, whole_span);
-}
-
 void TokenStream::push(const Token& token) {
   Token copy = token;
   if (token.has_text()) copy.payload_.text = store(token.text(), token.suffix_len());

@@ -155,10 +155,6 @@ class Token {
   // The identifier as it prints: raw identifiers with their "r#" prefix.
   std::string display_text() const;
 
-  // The literal's text without its suffix.
-  std::string_view literal_body() const { return text().substr(0, text().size() - suffix_len()); }
-  std::string_view literal_suffix() const { return text().substr(text().size() - suffix_len()); }
-
   // The most entries a group may hold.
   static constexpr size_t kMaxInnerSize = (size_t{1} << 27) - 1;  // what bits_ leaves for it
 
@@ -226,8 +222,6 @@ class TokenStream {
   // Returns the index of the open entry.
   size_t open_group(Delimiter delimiter, Span open_span);
   void close_group(size_t open_index, Span close_span, Span whole_span);
-  void push_group(Delimiter delimiter, TokenStream inner, Span open_span, Span close_span,
-                  Span whole_span);
   // A token of another stream, which may not outlive this one: its text is
   // copied.
   void push(const Token& token);

@@ -76,13 +76,15 @@ TEST(TokenStream, NestedGroupsRecordTheirSizesAndSpans) {
   EXPECT_TRUE(stream[1 + paren.tree_size()].is_ident("d"));
 }
 
-TEST(TokenStream, PushGroupWrapsAnInnerStream) {
+TEST(TokenStream, GroupAroundAnAppendedStream) {
   TokenStream inner;
   inner.push_punct('&', Spacing::Joint, Span{1});
   inner.push_ident("x", false, Span{2});
   TokenStream stream;
   stream.push_ident("f", false, Span{3});
-  stream.push_group(Delimiter::Brace, std::move(inner), Span{4}, Span{5}, Span{6});
+  const size_t open = stream.open_group(Delimiter::Brace, Span{4});
+  stream.append(std::move(inner));
+  stream.close_group(open, Span{5}, Span{6});
   ASSERT_EQ(stream.size(), 5u);
   EXPECT_EQ(stream[1].inner_size(), 2u);
   EXPECT_EQ(stream[1].close_span(), Span{5});
@@ -93,7 +95,7 @@ TEST(TokenStream, PushGroupWrapsAnInnerStream) {
 
 TEST(TokenStream, EmptyGroupHasNoInnerEntries) {
   TokenStream stream;
-  stream.push_group(Delimiter::Parenthesis, TokenStream(), Span{1}, Span{2}, Span{3});
+  stream.close_group(stream.open_group(Delimiter::Parenthesis, Span{1}), Span{2}, Span{3});
   ASSERT_EQ(stream.size(), 2u);
   EXPECT_EQ(stream[0].inner_size(), 0u);
   EXPECT_EQ(stream[0].tree_size(), 2u);
@@ -217,7 +219,7 @@ TEST(ExpansionTexts, StreamsOfAnExpansionShareOneArena) {
   EXPECT_EQ(ExpansionTexts::current(), nullptr);
 }
 
-TEST(Token, DisplayTextAndLiteralParts) {
+TEST(Token, DisplayTextAndLiteralSuffix) {
   TokenStream stream;
   stream.push_ident("type", true, Span{});
   stream.push_ident("value", false, Span{});
@@ -226,10 +228,9 @@ TEST(Token, DisplayTextAndLiteralParts) {
   EXPECT_EQ(stream[0].display_text(), "r#type");
   EXPECT_EQ(stream[1].display_text(), "value");
   EXPECT_FALSE(stream[0].is_ident("type"));  // a raw identifier is not the keyword
-  EXPECT_EQ(stream[2].literal_body(), "3");
-  EXPECT_EQ(stream[2].literal_suffix(), "usize");
-  EXPECT_EQ(stream[3].literal_body(), "\"a\"");
-  EXPECT_EQ(stream[3].literal_suffix(), "");
+  EXPECT_EQ(stream[2].text(), "3usize");
+  EXPECT_EQ(stream[2].suffix_len(), 5u);
+  EXPECT_EQ(stream[3].suffix_len(), 0u);
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ int expand_one_macro(const Options& options) {
   }
   // The dump shows the error reports as tokens; they are its result, not a
   // failure of the tool.
-  dump_tokens(*output, file.spans, std::cout);
+  dump_tokens(*output, &file.spans, std::cout);
   return exit_success;
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace velmora::expand_tool {
+namespace velmora {
 
 namespace {
 
@@ -10,18 +10,19 @@ void append_number(std::string& line, uint32_t value) {
   line += std::to_string(value);
 }
 
-void append_span(std::string& line, Span span, const SpanTable& spans) {
+void append_span(std::string& line, Span span, const SpanTable* spans) {
+  if (spans == nullptr) return;
   line += ' ';
   if (span.is_call_site()) {
     line += "call_site";
     return;
   }
-  if (!spans.has(span)) {
+  if (!spans->has(span)) {
     // Only a span from another table can get here; say so rather than guess.
     line += "unknown";
     return;
   }
-  const SourceRange& range = spans.range(span);
+  const SourceRange& range = spans->range(span);
   append_number(line, range.start.line);
   line += ':';
   append_number(line, range.start.column);
@@ -36,7 +37,7 @@ char delimiter_mark(Delimiter delimiter) {
   return text.empty() ? '_' : text.front();
 }
 
-void append_tree_head(std::string& line, const Token& token, const SpanTable& spans) {
+void append_tree_head(std::string& line, const Token& token, const SpanTable* spans) {
   switch (token.kind()) {
     case TokenKind::Ident:
       line += "ident ";
@@ -67,7 +68,7 @@ void append_tree_head(std::string& line, const Token& token, const SpanTable& sp
 
 }  // namespace
 
-void dump_tokens(const TokenStream& tokens, const SpanTable& spans, std::ostream& out) {
+void dump_tokens(const TokenStream& tokens, const SpanTable* spans, std::ostream& out) {
   std::string line;
   size_t depth = 0;
   for (const Token& token : tokens) {
@@ -83,4 +84,4 @@ void dump_tokens(const TokenStream& tokens, const SpanTable& spans, std::ostream
   }
 }
 
-}  // namespace velmora::expand_tool
+}  // namespace velmora

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "test_support.h"
+#include "testing/token_support.h"
 
 namespace velmora::expand_tool {
 namespace {
 
 using testing::lex_ok;
-using testing::shapes;
+using velmora::testing::token_dump;
 
 // The source text from the start of token `begin` to the end of token
 // `end - 1`.
@@ -187,9 +188,9 @@ TEST(ItemScanTest, AttributeMacrosGetTheItemWithoutTheirAttribute) {
   ItemExtent item = next_item(tokens, 0, tokens.size());
   std::optional<MacroAttribute> attribute = first_macro_attribute(tokens, item);
   ASSERT_TRUE(attribute.has_value());
-  EXPECT_EQ(shapes(item_without_attribute(tokens, item, *attribute)),
-            shapes(lex_ok("#[doc = \"a\"] #[repr(u8)] enum E { A }")));
-  EXPECT_EQ(shapes(attribute_arguments(tokens, *attribute)), shapes(lex_ok("x")));
+  EXPECT_EQ(token_dump(item_without_attribute(tokens, item, *attribute)),
+            token_dump(lex_ok("#[doc = \"a\"] #[repr(u8)] enum E { A }")));
+  EXPECT_EQ(token_dump(attribute_arguments(tokens, *attribute)), token_dump(lex_ok("x")));
 }
 
 TEST(ItemScanTest, TheDeriveLeavesTheRestOfItsListInPlace) {
@@ -211,7 +212,7 @@ TEST(ItemScanTest, TheDeriveLeavesTheRestOfItsListInPlace) {
     std::optional<MacroAttribute> derive = first_macro_attribute(tokens, item);
     ASSERT_TRUE(derive.has_value()) << c.source;
     TokenStream kept = item_without_derive_entry(tokens, item, *derive);
-    EXPECT_EQ(shapes(kept), shapes(lex_ok(c.kept))) << c.source;
+    EXPECT_EQ(token_dump(kept), token_dump(lex_ok(c.kept))) << c.source;
   }
 }
 

@@ -6,25 +6,25 @@
 #include <vector>
 
 #include "test_support.h"
+#include "testing/token_support.h"
 
 namespace velmora::expand_tool {
 namespace {
 
 using testing::lex_ok;
-using testing::shapes;
 
 // What printing may change: a character alone before `,` or `;`, and the `#`
-// of `#!`, come back joint, which no operator and no parser tells apart.
-std::vector<std::string> shapes_up_to_separators(const TokenStream& tokens) {
-  std::vector<std::string> out = shapes(tokens);
+// of `#!`, come back joint, which no operator and no parser tells apart; the
+// dump shows those as joint whatever they were.
+std::string shapes_up_to_separators(TokenStream tokens) {
   for (size_t i = 0; i + 1 < tokens.size(); ++i) {
     const Token& next = tokens[i + 1];
     bool separator = next.is_punct(',') || next.is_punct(';');
     if (tokens[i].is_punct() && (separator || (tokens[i].is_punct('#') && next.is_punct('!')))) {
-      out[i] = std::string("punct ") + tokens[i].punct();
+      tokens[i].set_spacing(Spacing::Joint);
     }
   }
-  return out;
+  return velmora::testing::token_dump(tokens);
 }
 
 // Printing must not change what the tokens are: every delimiter, every
@@ -46,7 +46,7 @@ TEST(RustPrinterTest, PrintedCodeLexesBackToTheSameTokens) {
   for (const std::string& source : sources) {
     TokenStream tokens = lex_ok(source);
     std::string printed = print_rust(tokens);
-    EXPECT_EQ(shapes_up_to_separators(lex_ok(printed)), shapes_up_to_separators(tokens))
+    EXPECT_EQ(shapes_up_to_separators(lex_ok(printed)), shapes_up_to_separators(tokens.clone()))
         << source << "\nprinted:\n"
         << printed;
   }

@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "lex/lexer.h"
 #include "tokens/token.h"
@@ -22,34 +21,6 @@ inline TokenStream lex_ok(std::string_view text, SpanTable& spans) {
 inline TokenStream lex_ok(std::string_view text) {
   SpanTable spans;
   return lex_ok(text, spans);
-}
-
-// What a stream is made of, spans left out: streams with equal shapes print
-// the same Rust.
-inline std::vector<std::string> shapes(const TokenStream& tokens) {
-  std::vector<std::string> out;
-  for (const Token& token : tokens) {
-    switch (token.kind()) {
-      case TokenKind::Ident:
-        out.push_back("ident " + token.display_text());
-        break;
-      case TokenKind::Punct:
-        out.push_back(std::string("punct ") + token.punct() +
-                      (token.spacing() == Spacing::Joint ? " joint" : " alone"));
-        break;
-      case TokenKind::Literal:
-        out.push_back("literal " + std::string(token.text()));
-        break;
-      case TokenKind::GroupOpen:
-        out.push_back("open " + std::to_string(static_cast<int>(token.delimiter())) + " " +
-                      std::to_string(token.inner_size()));
-        break;
-      case TokenKind::GroupClose:
-        out.push_back("close");
-        break;
-    }
-  }
-  return out;
 }
 
 }  // namespace velmora::expand_tool::testing

@@ -2,26 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "test_support.h"
+#include "testing/token_support.h"
 
 namespace velmora::expand_tool {
 namespace {
 
 using testing::lex_ok;
 
-std::string dump(const TokenStream& tokens, const SpanTable& spans) {
-  std::ostringstream out;
-  dump_tokens(tokens, spans, out);
-  return out.str();
-}
+using velmora::testing::token_dump;
 
 TEST(TokenDumpTest, DumpsLexedTokensWithTheirPositions) {
   // Columns count characters, not bytes: `é` is one column.
   SpanTable spans;
   TokenStream tokens = lex_ok("fn é(x: a::b, r#type) {\n  \"s\" 1u8 }", spans);
-  EXPECT_EQ(dump(tokens, spans),
+  EXPECT_EQ(token_dump(tokens, spans),
             "ident fn 1:0-1:2\n"
             "ident é 1:3-1:4\n"
             "group ( 1:4-1:5 1:20-1:21 1:4-1:21\n"
@@ -39,17 +34,16 @@ TEST(TokenDumpTest, DumpsLexedTokensWithTheirPositions) {
 }
 
 TEST(TokenDumpTest, DumpsGeneratedTokensAtTheCallSite) {
-  TokenStream inner;
-  inner.push_punct('#', Spacing::Alone, Span::call_site());
-  TokenStream nested;
-  nested.push_ident("x", false, Span::call_site());
-  inner.push_group(Delimiter::Bracket, std::move(nested), Span::call_site(), Span::call_site(),
-                   Span::call_site());
+  const Span call = Span::call_site();
   TokenStream tokens;
-  tokens.push_group(Delimiter::None, std::move(inner), Span::call_site(), Span::call_site(),
-                    Span::call_site());
+  const size_t invisible = tokens.open_group(Delimiter::None, call);
+  tokens.push_punct('#', Spacing::Alone, call);
+  const size_t bracket = tokens.open_group(Delimiter::Bracket, call);
+  tokens.push_ident("x", false, call);
+  tokens.close_group(bracket, call, call);
+  tokens.close_group(invisible, call, call);
   tokens.push_literal(LiteralKind::Integer, "3usize", 5, Span::call_site());
-  EXPECT_EQ(dump(tokens, SpanTable()),
+  EXPECT_EQ(token_dump(tokens, SpanTable()),
             "group _ call_site call_site call_site\n"
             "  punct # alone call_site\n"
             "  group [ call_site call_site call_site\n"
