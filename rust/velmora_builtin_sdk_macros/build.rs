@@ -37,11 +37,13 @@ fn write_abi_constants(header: &Path) {
     let mut constants = String::new();
     let text = cxx_build::read(header);
     for item in text.split(|c| matches!(c, ',' | '{' | '}' | ';' | '\n')) {
-        let Some((name, value)) = item.trim().split_once(" = ") else {
-            continue;
-        };
-        let Some(name) = name.strip_prefix("VELMORA_") else {
-            continue;
+        // Written without let-else, which the crate's minimum Rust lacks.
+        let (name, value) = match item.trim().split_once(" = ") {
+            Some((name, value)) => match name.strip_prefix("VELMORA_") {
+                Some(name) => (name, value),
+                None => continue,
+            },
+            None => continue,
         };
         let value: u32 = value
             .parse()
