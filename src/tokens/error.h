@@ -7,8 +7,8 @@
 
 #include <string>
 #include <string_view>
+#include <new>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "tokens/token.h"
@@ -40,21 +40,47 @@ class Error {
 // Renders every error in list order, the reports back to back.
 void render_errors(const std::vector<Error>& errors, TokenStream& out);
 
-// A parsed value or the error that stopped the parse.
+// A parsed value or the error that stopped the parse. A tagged union rather
+// than std::variant, whose machinery each unit would instantiate for every T.
 template <typename T>
 class Result {
  public:
-  Result(T value) : state_(std::move(value)) {}
-  Result(Error error) : state_(std::move(error)) {}
+  Result(T value) : value_(std::move(value)), ok_(true) {}
+  Result(Error error) : error_(std::move(error)), ok_(false) {}
+  Result(Result&& other) noexcept : ok_(other.ok_) {
+    if (ok_) {
+      new (&value_) T(std::move(other.value_));
+    } else {
+      new (&error_) Error(std::move(other.error_));
+    }
+  }
+  Result& operator=(Result&& other) noexcept {
+    if (this != &other) {
+      this->~Result();
+      new (this) Result(std::move(other));
+    }
+    return *this;
+  }
+  ~Result() {
+    if (ok_) {
+      value_.~T();
+    } else {
+      error_.~Error();
+    }
+  }
 
-  bool ok() const { return state_.index() == 0; }
-  T& value() { return std::get<0>(state_); }
-  const T& value() const { return std::get<0>(state_); }
-  Error& error() { return std::get<1>(state_); }
-  const Error& error() const { return std::get<1>(state_); }
+  bool ok() const { return ok_; }
+  T& value() { return value_; }
+  const T& value() const { return value_; }
+  Error& error() { return error_; }
+  const Error& error() const { return error_; }
 
  private:
-  std::variant<T, Error> state_;
+  union {
+    T value_;
+    Error error_;
+  };
+  bool ok_;
 };
 
 // Thrown when an expansion cannot go on at all (the host refused an identifier,

@@ -1,6 +1,7 @@
 #include "tokens/token.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -47,8 +48,9 @@ const TextRecord* TextArena::add(std::string_view text, uint32_t suffix_len) {
       (sizeof(TextRecord) + text.size() + alignof(TextRecord) - 1) & ~(alignof(TextRecord) - 1);
   if (bytes > left_) {
     const size_t chunk = std::max(bytes, next_chunk_);
-    chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(chunk));
-    next_ = chunks_.back().get();
+    chunks_.reserve(chunks_.size() + 1);
+    chunks_.push_back(new std::byte[chunk]);
+    next_ = chunks_.back();
     left_ = chunk;
     // Growing chunks keep a small stream small and a large one at few chunks.
     next_chunk_ = std::min(2 * chunk, kMaxChunk);
@@ -60,18 +62,47 @@ const TextRecord* TextArena::add(std::string_view text, uint32_t suffix_len) {
   return record;
 }
 
+TextArena::~TextArena() {
+  for (std::byte* chunk : chunks_) delete[] chunk;
+}
+
+ArenaRef ArenaRef::make_new() {
+  ArenaRef ref;
+  ref.arena_ = new TextArena;
+  ref.arena_->owners_ = 1;
+  return ref;
+}
+
+ArenaRef::ArenaRef(const ArenaRef& other) noexcept : arena_(other.arena_) {
+  if (arena_ != nullptr) std::atomic_ref(arena_->owners_).fetch_add(1, std::memory_order_relaxed);
+}
+
+ArenaRef& ArenaRef::operator=(ArenaRef other) noexcept {
+  std::swap(arena_, other.arena_);
+  return *this;
+}
+
+ArenaRef::~ArenaRef() {
+  // The release and acquire order every owner's writes to the arena before
+  // its deletion.
+  if (arena_ != nullptr &&
+      std::atomic_ref(arena_->owners_).fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    delete arena_;
+  }
+}
+
 namespace {
 thread_local ExpansionTexts* innermost_expansion = nullptr;
 }  // namespace
 
 ExpansionTexts::ExpansionTexts()
-    : arena_(std::make_shared<TextArena>()), outer_(std::exchange(innermost_expansion, this)) {}
+    : arena_(ArenaRef::make_new()), outer_(std::exchange(innermost_expansion, this)) {}
 
 ExpansionTexts::~ExpansionTexts() {
   innermost_expansion = outer_;
 }
 
-const std::shared_ptr<TextArena>* ExpansionTexts::current() {
+const ArenaRef* ExpansionTexts::current() {
   return innermost_expansion != nullptr ? &innermost_expansion->arena_ : nullptr;
 }
 
@@ -95,6 +126,8 @@ std::string Token::display_text() const {
   return out;
 }
 
+TokenStream::~TokenStream() = default;
+
 TokenStream::TokenStream(TokenStream&& other) noexcept
     : tokens_(std::move(other.tokens_)),
       arenas_(std::move(other.arenas_)),
@@ -114,6 +147,12 @@ TokenStream& TokenStream::operator=(TokenStream&& other) noexcept {
   return *this;
 }
 
+void TokenStream::clear() {
+  tokens_.clear();
+  arenas_.clear();
+  own_ = nullptr;
+}
+
 TokenStream TokenStream::clone() const {
   TokenStream copy;
   copy.tokens_ = tokens_;
@@ -123,9 +162,8 @@ TokenStream TokenStream::clone() const {
 
 TextArena& TokenStream::own_arena() {
   if (own_ == nullptr) {
-    const std::shared_ptr<TextArena>* expansion = ExpansionTexts::current();
-    std::shared_ptr<TextArena> arena =
-        expansion != nullptr ? *expansion : std::make_shared<TextArena>();
+    const ArenaRef* expansion = ExpansionTexts::current();
+    ArenaRef arena = expansion != nullptr ? *expansion : ArenaRef::make_new();
     own_ = arena.get();
     if (std::find(arenas_.rbegin(), arenas_.rend(), arena) == arenas_.rend()) {
       arenas_.push_back(std::move(arena));
@@ -139,14 +177,14 @@ const TextRecord* TokenStream::store(std::string_view text, uint32_t suffix_len)
 }
 
 void TokenStream::reserve_texts(size_t bytes) {
-  auto arena = std::make_shared<TextArena>();
+  ArenaRef arena = ArenaRef::make_new();
   arena->reserve(bytes);
   own_ = arena.get();
   arenas_.push_back(std::move(arena));
 }
 
 void TokenStream::share_texts(const TokenStream& other) {
-  for (const std::shared_ptr<const TextArena>& arena : other.arenas_) {
+  for (const ArenaRef& arena : other.arenas_) {
     // A stream shares with few others, and mostly with the one it shared
     // with last, so the search starts at the back.
     if (std::find(arenas_.rbegin(), arenas_.rend(), arena) == arenas_.rend()) {

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,10 +62,11 @@ struct TextRecord {
 
 // Append-only storage for token texts. Records never move once written, so a
 // token may point at one for as long as the arena lives; the streams that hold
-// such tokens share the arena's ownership (see TokenStream).
+// such tokens share the arena's ownership (see ArenaRef).
 class TextArena {
  public:
   TextArena() = default;
+  ~TextArena();
   TextArena(const TextArena&) = delete;
   TextArena& operator=(const TextArena&) = delete;
 
@@ -81,7 +81,34 @@ class TextArena {
   size_t next_chunk_ = 256;
   static constexpr size_t kMaxChunk = size_t{1} << 20;
 
-  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+  std::vector<std::byte*> chunks_;
+
+  friend class ArenaRef;
+  // The ArenaRefs that own the arena, counted atomically: the streams of a
+  // template made once are shared by the expansions of every thread.
+  size_t owners_ = 0;
+};
+
+// One owner of a TextArena, which the last owner frees. A counted pointer of
+// its own rather than std::shared_ptr, whose header and code every unit that
+// holds a stream would otherwise compile; its copies and its destructor stay
+// out of line for the same reason.
+class ArenaRef {
+ public:
+  ArenaRef() = default;
+  // The first owner of a new, empty arena.
+  static ArenaRef make_new();
+  ArenaRef(const ArenaRef& other) noexcept;
+  ArenaRef(ArenaRef&& other) noexcept : arena_(other.arena_) { other.arena_ = nullptr; }
+  ArenaRef& operator=(ArenaRef other) noexcept;
+  ~ArenaRef();
+
+  TextArena* get() const { return arena_; }
+  TextArena* operator->() const { return arena_; }
+  friend bool operator==(const ArenaRef& a, const ArenaRef& b) { return a.arena_ == b.arena_; }
+
+ private:
+  TextArena* arena_ = nullptr;
 };
 
 // The texts that the core makes during one expansion share one arena, rather
@@ -97,10 +124,10 @@ class ExpansionTexts {
   ExpansionTexts& operator=(const ExpansionTexts&) = delete;
 
   // The arena of the innermost expansion on this thread, if any.
-  static const std::shared_ptr<TextArena>* current();
+  static const ArenaRef* current();
 
  private:
-  std::shared_ptr<TextArena> arena_;
+  ArenaRef arena_;
   ExpansionTexts* outer_;
 };
 
@@ -203,6 +230,7 @@ static_assert(sizeof(Token) == 16, "a stream entry is 16 bytes");
 class TokenStream {
  public:
   TokenStream() = default;
+  ~TokenStream();
   // A moved-from stream is empty and makes a fresh arena for its next text.
   TokenStream(TokenStream&& other) noexcept;
   TokenStream& operator=(TokenStream&& other) noexcept;
@@ -247,11 +275,7 @@ class TokenStream {
   std::vector<Token>::const_iterator begin() const { return tokens_.begin(); }
   std::vector<Token>::const_iterator end() const { return tokens_.end(); }
   void reserve(size_t n) { tokens_.reserve(n); }
-  void clear() {
-    tokens_.clear();
-    arenas_.clear();
-    own_ = nullptr;
-  }
+  void clear();
 
   // Structural equality: kinds, texts, flags, spacing, delimiters and every span.
   friend bool operator==(const TokenStream& a, const TokenStream& b);
@@ -265,7 +289,7 @@ class TokenStream {
   // Every arena that a text of tokens_ lives in. Shared with the streams the
   // tokens came from, so that no text outlives its storage, whichever stream
   // goes first.
-  std::vector<std::shared_ptr<const TextArena>> arenas_;
+  std::vector<ArenaRef> arenas_;
   // Where texts pushed into this stream go; also one of arenas_.
   TextArena* own_ = nullptr;
 };
