@@ -28,19 +28,34 @@ use std::thread;
 /// The CMake function that declares a stage of the core and its sources.
 const STAGE_COMMAND: &str = "velmora_stage";
 
-const OWN_FLAGS: &[&str] = &["-std=c++20", "-DNDEBUG", "-fPIC", "-fvisibility=hidden"];
+const OWN_FLAGS: &[&str] = &[
+    "-std=c++20",
+    "-DNDEBUG",
+    "-fPIC",
+    "-fvisibility=hidden",
+    // Assembly goes to the assembler through a pipe, not a file.
+    "-pipe",
+];
 
-/// The stages that every expansion runs through most, by profiles of the
-/// expansion inside the compiler and of the core benchmarks: the boundary
-/// that converts the compiler's tokens, the token streams, the templates and
-/// the parser. They are compiled at `-O2`: at `-O1` the parser alone would
-/// cost an expansion some 5% more instructions. The other stages are
-/// compiled at `-O1`, which takes about 30% less time to compile; with them
-/// there, the core benchmarks' expansions run at most 3% more instructions.
-const HOT_STAGES: &[&str] = &["abi", "parse", "quote", "tokens"];
+/// For GCC: its garbage collector waits until a unit has taken two
+/// gigabytes, rather than collecting as the memory of a unit grows, which
+/// takes a few percent of a compilation. A unit of the core takes some
+/// 300 MB at its peak, which the end of the compiler frees.
+const GCC_FLAGS: &[&str] = &[
+    "--param",
+    "ggc-min-expand=400",
+    "--param",
+    "ggc-min-heapsize=2000000",
+];
 
-/// How hard the compiler optimises a unit. The lighter level still leaves no
-/// unoptimised code in a macro that runs inside every build of a user's crate.
+/// How hard the compiler optimises a unit. The core is compiled at the
+/// lighter level, `-O1`, which still leaves no unoptimised code in a macro
+/// that runs inside every build of a user's crate, debug builds too. `-O2`
+/// would take about half as long again to compile, and save an expansion
+/// inside the compiler next to nothing: the core does about a tenth of the
+/// work of expanding a macro there (the compiler's token trees and the
+/// bridge to the macro do the rest), and `-O2` takes some 10% off the
+/// core's instructions.
 #[derive(Clone, Copy)]
 enum Optimization {
     Full,
@@ -108,86 +123,137 @@ impl Unit {
     }
 }
 
-/// The core's translation units. The hot stages are spread over as many
-/// groups as the build has jobs, the others likewise over the jobs left (one
-/// group at least), each stage into the group that costs least so far; a
-/// group's sources are merged as `disjoint_groups` allows. So each job
-/// compiles about as much, and the headers are parsed once a unit rather
-/// than once a stage. Tells cargo to run the build script again when a
-/// source, a header or a CMake list of the core changes.
+/// The core's translation units, compiled at `-O1`: as many as the build
+/// has jobs, so that the headers are parsed once a job rather than once a
+/// stage. The stages are dealt out costliest first, each to the unit that
+/// costs least so far, so that the jobs finish together; the costliest unit
+/// comes first, as the jobs take units in order. A unit's sources are merged
+/// as `disjoint_groups` allows. Tells cargo to run the build script again
+/// when a source, a header or a CMake list of the core changes.
 pub fn core_units(core_dir: &Path) -> Vec<Unit> {
     if !core_dir.join("abi/abi.h").is_file() {
         panic!("the C++ core is not at {}", core_dir.display());
     }
     let tree = CoreTree::walk(core_dir);
-    let (mut hot, mut cold) = (Vec::new(), Vec::new());
+    let mut stages = Vec::new();
     for list in &tree.cmake_lists {
         let dir = list.parent().expect("a CMake list has a folder");
         let name = flat_name(core_dir, dir);
         let sources = listed_sources(list, STAGE_COMMAND, &name);
-        if sources.is_empty() {
-            continue;
-        }
-        let stage = Stage {
-            cost: sources.iter().map(|source| file_size(source)).sum(),
-            name,
-            sources,
-        };
-        if HOT_STAGES.contains(&stage.name.as_str()) {
-            hot.push(stage);
-        } else {
-            cold.push(stage);
+        if !sources.is_empty() {
+            stages.push(Stage::new(name, sources));
         }
     }
     tree.headers.iter().for_each(|header| watch(header));
-    let jobs = parallel_jobs();
-    let hot_groups = jobs.min(hot.len());
-    let mut units = stage_units(hot, hot_groups, Optimization::Full);
-    let cold_groups = jobs.saturating_sub(hot_groups).max(1);
-    units.extend(stage_units(cold, cold_groups, Optimization::Light));
-    units
+    let mut groups = balanced_groups(stages, parallel_jobs());
+    groups.sort_by(|a, b| b.cost.cmp(&a.cost));
+    groups
+        .iter()
+        .flat_map(|group| group.units(Optimization::Light))
+        .collect()
 }
 
-/// A stage of the core: its folder's name, its sources in list order, and
-/// the bytes of those sources, which stand for what it costs to compile.
+/// What a stage costs to compile beyond its statements, in statements: the
+/// headers' inline code that any stage instantiates, whatever its size.
+const STAGE_OVERHEAD: u64 = 200;
+
+/// A stage of the core: its folder's name, its sources in list order, what
+/// it costs to compile and the local names of its files.
 struct Stage {
     name: String,
     sources: Vec<PathBuf>,
     cost: u64,
+    names: LocalNames,
 }
 
-/// The units of `stages` spread over at most `count` groups, costliest
-/// first, so that the longest compilations start first.
-fn stage_units(mut stages: Vec<Stage>, count: usize, optimization: Optimization) -> Vec<Unit> {
+impl Stage {
+    /// The stage's cost is counted in statements: each `;` of its sources
+    /// and `STAGE_OVERHEAD`. Bytes would weigh the unicode tables, which are
+    /// data and cost next to nothing, as much as code.
+    fn new(name: String, sources: Vec<PathBuf>) -> Stage {
+        let mut cost = STAGE_OVERHEAD;
+        let mut names = LocalNames::new();
+        for source in &sources {
+            let text = read(source);
+            cost += cxx_tokens(&text)
+                .iter()
+                .filter(|token| *token == ";")
+                .count() as u64;
+            for (name, meaning) in file_local_names(&text) {
+                add_name(&mut names, name, meaning);
+            }
+        }
+        Stage {
+            name,
+            sources,
+            cost,
+            names,
+        }
+    }
+}
+
+/// Stages that compile together, what they cost and their files' local
+/// names.
+struct StageGroup {
+    stages: Vec<Stage>,
+    cost: u64,
+    names: LocalNames,
+}
+
+impl StageGroup {
+    fn add(&mut self, stage: Stage) {
+        self.cost += stage.cost;
+        for (name, meaning) in &stage.names {
+            add_name(&mut self.names, name.clone(), meaning.clone());
+        }
+        self.stages.push(stage);
+    }
+
+    /// The group's units, named after its stages: one, unless two of its
+    /// files declare the same local name.
+    fn units(&self, optimization: Optimization) -> Vec<Unit> {
+        let mut stages: Vec<&Stage> = self.stages.iter().collect();
+        stages.sort_by(|a, b| a.name.cmp(&b.name));
+        let names: Vec<&str> = stages.iter().map(|stage| stage.name.as_str()).collect();
+        let sources: Vec<PathBuf> = stages
+            .iter()
+            .flat_map(|stage| stage.sources.iter().cloned())
+            .collect();
+        disjoint_groups(&sources)
+            .iter()
+            .enumerate()
+            .map(|(i, files)| {
+                let name = format!("{}_{}", names.join("+"), i);
+                Unit::including(&name, "", files, "").optimized(optimization)
+            })
+            .collect()
+    }
+}
+
+/// `stages` dealt out over at most `count` groups, costliest first, each to
+/// the group that costs least so far among those whose local names it can
+/// share (a unit more for the clash where it can share none).
+fn balanced_groups(mut stages: Vec<Stage>, count: usize) -> Vec<StageGroup> {
     stages.sort_by(|a, b| b.cost.cmp(&a.cost));
-    let mut groups: Vec<(u64, Vec<Stage>)> = Vec::new();
+    let mut groups: Vec<StageGroup> = Vec::new();
     for stage in stages {
         if groups.len() < count {
-            groups.push((stage.cost, vec![stage]));
-        } else if let Some(lightest) = groups.iter_mut().min_by_key(|(cost, _)| *cost) {
-            lightest.0 += stage.cost;
-            lightest.1.push(stage);
+            groups.push(StageGroup {
+                stages: Vec::new(),
+                cost: 0,
+                names: LocalNames::new(),
+            });
+        }
+        let lightest = |fits: bool| {
+            (0..groups.len())
+                .filter(|&i| !fits || can_share(&groups[i].names, &stage.names))
+                .min_by_key(|&i| groups[i].cost)
+        };
+        if let Some(i) = lightest(true).or_else(|| lightest(false)) {
+            groups[i].add(stage);
         }
     }
-    groups.sort_by(|a, b| b.0.cmp(&a.0));
-    let mut units = Vec::new();
-    for (_, mut group) in groups {
-        group.sort_by(|a, b| a.name.cmp(&b.name));
-        let names: Vec<&str> = group.iter().map(|stage| stage.name.as_str()).collect();
-        let sources: Vec<PathBuf> = group
-            .iter()
-            .flat_map(|stage| stage.sources.clone())
-            .collect();
-        for (i, files) in disjoint_groups(&sources).iter().enumerate() {
-            let name = format!("{}_{}", names.join("+"), i);
-            units.push(Unit::including(&name, "", files, "").optimized(optimization));
-        }
-    }
-    units
-}
-
-fn file_size(path: &Path) -> u64 {
-    fs::metadata(path).map_or(0, |metadata| metadata.len())
+    groups
 }
 
 /// `sources` in groups, in order, where no two files of a group declare a
@@ -573,6 +639,9 @@ pub fn build_library(
         .map(|unit| (write_unit(unit, &unit_dir), unit.optimization))
         .collect();
     let mut flags: Vec<String> = OWN_FLAGS.iter().map(|flag| flag.to_string()).collect();
+    if toolchain.compiler.is_gcc() {
+        flags.extend(GCC_FLAGS.iter().map(|flag| flag.to_string()));
+    }
     for dir in include_dirs {
         flags.push(format!("-I{}", dir.display()));
     }
@@ -686,6 +755,16 @@ impl ToolCommand {
             program,
             args: words.collect(),
         }
+    }
+
+    /// Whether the tool is GCC, which says whose it is in its `--version`
+    /// (Clang says that it is Clang).
+    fn is_gcc(&self) -> bool {
+        let output = self.command().arg("--version").output();
+        output.map_or(false, |output| {
+            let text = String::from_utf8_lossy(&output.stdout);
+            text.contains("Free Software Foundation") && !text.contains("clang")
+        })
     }
 
     fn command(&self) -> Command {
