@@ -159,11 +159,11 @@ const STAGE_OVERHEAD: u64 = 200;
 
 /// A stage of the core: its folder's name, its sources in list order, what
 /// it costs to compile and the local names of its files.
-struct Stage {
-    name: String,
-    sources: Vec<PathBuf>,
-    cost: u64,
-    names: LocalNames,
+pub(crate) struct Stage {
+    pub(crate) name: String,
+    pub(crate) sources: Vec<PathBuf>,
+    pub(crate) cost: u64,
+    pub(crate) names: LocalNames,
 }
 
 impl Stage {
@@ -194,9 +194,9 @@ impl Stage {
 
 /// Stages that compile together, what they cost and their files' local
 /// names.
-struct StageGroup {
-    stages: Vec<Stage>,
-    cost: u64,
+pub(crate) struct StageGroup {
+    pub(crate) stages: Vec<Stage>,
+    pub(crate) cost: u64,
     names: LocalNames,
 }
 
@@ -233,7 +233,7 @@ impl StageGroup {
 /// `stages` dealt out over at most `count` groups, costliest first, each to
 /// the group that costs least so far among those whose local names it can
 /// share (a unit more for the clash where it can share none).
-fn balanced_groups(mut stages: Vec<Stage>, count: usize) -> Vec<StageGroup> {
+pub(crate) fn balanced_groups(mut stages: Vec<Stage>, count: usize) -> Vec<StageGroup> {
     stages.sort_by(|a, b| b.cost.cmp(&a.cost));
     let mut groups: Vec<StageGroup> = Vec::new();
     for stage in stages {

@@ -1,4 +1,5 @@
-use crate::cxx_build::{add_name, can_share, file_local_names};
+use crate::cxx_build::{add_name, balanced_groups, can_share, core_units, file_local_names, Stage};
+use std::path::Path;
 
 /// Two files that the build might merge into one unit, and whether it may.
 struct Case {
@@ -152,4 +153,91 @@ fn files_share_a_unit_only_when_their_names_allow() {
         .map(|case| format!("{} (expected share = {})", case.what, case.share))
         .collect();
     assert!(wrong.is_empty(), "wrongly grouped: {:#?}", wrong);
+}
+
+/// Stages given as name, cost and source text, dealt out over `groups`, and
+/// the groups expected, by stage names.
+struct Deal {
+    what: &'static str,
+    stages: &'static [(&'static str, u64, &'static str)],
+    groups: usize,
+    expected: &'static [&'static [&'static str]],
+}
+
+const HELPER_A: &str = "namespace v { namespace { bool is_digit(char c) { return c; } } }";
+const HELPER_B: &str = "namespace v { namespace { bool is_digit(char32_t c) { return c; } } }";
+
+const DEALS: &[Deal] = &[
+    Deal {
+        what: "costliest first, each to the lightest group",
+        stages: &[
+            ("small", 3, ""),
+            ("large", 9, ""),
+            ("medium", 5, ""),
+            ("tiny", 2, ""),
+        ],
+        groups: 2,
+        expected: &[&["large"], &["medium", "small", "tiny"]],
+    },
+    Deal {
+        what: "a stage passes over the lightest group when its names clash there",
+        stages: &[("a", 9, ""), ("b", 5, HELPER_A), ("c", 3, HELPER_B)],
+        groups: 2,
+        expected: &[&["a", "c"], &["b"]],
+    },
+    Deal {
+        what: "a stage that clashes with every group still joins the lightest",
+        stages: &[("a", 9, HELPER_A), ("b", 5, HELPER_A), ("c", 3, HELPER_B)],
+        groups: 2,
+        expected: &[&["a"], &["b", "c"]],
+    },
+    Deal {
+        what: "fewer stages than groups",
+        stages: &[("only", 4, "")],
+        groups: 3,
+        expected: &[&["only"]],
+    },
+];
+
+#[test]
+fn stages_are_dealt_out_by_cost_and_by_their_names() {
+    let wrong: Vec<String> = DEALS
+        .iter()
+        .filter_map(|deal| {
+            let stages = deal.stages.iter().map(|&(name, cost, text)| Stage {
+                name: name.to_string(),
+                sources: Vec::new(),
+                cost,
+                names: file_local_names(text),
+            });
+            let groups = balanced_groups(stages.collect(), deal.groups);
+            let mut got: Vec<Vec<&str>> = groups
+                .iter()
+                .map(|group| {
+                    let mut names: Vec<&str> = group
+                        .stages
+                        .iter()
+                        .map(|stage| stage.name.as_str())
+                        .collect();
+                    names.sort_unstable();
+                    names
+                })
+                .collect();
+            got.sort();
+            (got != deal.expected).then(|| format!("{}: got {:?}", deal.what, got))
+        })
+        .collect();
+    assert!(wrong.is_empty(), "{:#?}", wrong);
+}
+
+/// A unit more than the build has jobs parses the headers once more on one
+/// of them, some 10% of the build: the core's own stages must fit.
+#[test]
+fn the_core_compiles_as_one_unit_per_job() {
+    let core = Path::new(env!("CARGO_MANIFEST_DIR")).join("../velmora_builtin_sdk_macros/core");
+    for jobs in 2..=4 {
+        std::env::set_var("NUM_JOBS", jobs.to_string());
+        let units = core_units(&core);
+        assert_eq!(units.len(), jobs, "units for {} jobs", jobs);
+    }
 }
