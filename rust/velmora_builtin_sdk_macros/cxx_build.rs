@@ -16,13 +16,11 @@
 //! worse, overload each other; so a unit never takes a file that declares a
 //! file-local name that another file of the unit declares too.
 
-use std::collections::BTreeMap;
 use std::env;
 use std::fs;
+use std::io;
 use std::path::{Path, PathBuf};
-use std::process::Command;
-use std::sync::atomic::{AtomicUsize, Ordering};
-use std::sync::Mutex;
+use std::process::{Child, Command, Output, Stdio};
 use std::thread;
 
 /// The CMake function that declares a stage of the core and its sources.
@@ -146,11 +144,11 @@ pub fn core_units(core_dir: &Path) -> Vec<Unit> {
     }
     tree.headers.iter().for_each(|header| watch(header));
     let mut groups = balanced_groups(stages, parallel_jobs());
-    groups.sort_by(|a, b| b.cost.cmp(&a.cost));
-    groups
-        .iter()
-        .flat_map(|group| group.units(Optimization::Light))
-        .collect()
+    let mut units = Vec::new();
+    while let Some(group) = take_costliest(&mut groups, |group| group.cost) {
+        units.extend(group.units(Optimization::Light));
+    }
+    units
 }
 
 /// What a stage costs to compile beyond its statements, in statements: the
@@ -212,10 +210,13 @@ impl StageGroup {
     /// The group's units, named after its stages: one, unless two of its
     /// files declare the same local name.
     fn units(&self, optimization: Optimization) -> Vec<Unit> {
-        let mut stages: Vec<&Stage> = self.stages.iter().collect();
-        stages.sort_by(|a, b| a.name.cmp(&b.name));
-        let names: Vec<&str> = stages.iter().map(|stage| stage.name.as_str()).collect();
-        let sources: Vec<PathBuf> = stages
+        let names: Vec<&str> = self
+            .stages
+            .iter()
+            .map(|stage| stage.name.as_str())
+            .collect();
+        let sources: Vec<PathBuf> = self
+            .stages
             .iter()
             .flat_map(|stage| stage.sources.iter().cloned())
             .collect();
@@ -234,9 +235,8 @@ impl StageGroup {
 /// the group that costs least so far among those whose local names it can
 /// share (a unit more for the clash where it can share none).
 pub(crate) fn balanced_groups(mut stages: Vec<Stage>, count: usize) -> Vec<StageGroup> {
-    stages.sort_by(|a, b| b.cost.cmp(&a.cost));
     let mut groups: Vec<StageGroup> = Vec::new();
-    for stage in stages {
+    while let Some(stage) = take_costliest(&mut stages, |stage| stage.cost) {
         if groups.len() < count {
             groups.push(StageGroup {
                 stages: Vec::new(),
@@ -254,6 +254,19 @@ pub(crate) fn balanced_groups(mut stages: Vec<Stage>, count: usize) -> Vec<Stage
         }
     }
     groups
+}
+
+/// Removes and returns the costliest of `items`, the first of equals. A
+/// selection rather than a sort, whose code would cost the build script's
+/// own compilation more than the few items take.
+fn take_costliest<T>(items: &mut Vec<T>, cost: fn(&T) -> u64) -> Option<T> {
+    let mut costliest = None;
+    for (i, item) in items.iter().enumerate() {
+        if costliest.map_or(true, |(_, most)| cost(item) > most) {
+            costliest = Some((i, cost(item)));
+        }
+    }
+    costliest.map(|(i, _)| items.remove(i))
 }
 
 /// `sources` in groups, in order, where no two files of a group declare a
@@ -280,8 +293,17 @@ fn disjoint_groups(sources: &[PathBuf]) -> Vec<Vec<PathBuf>> {
 }
 
 /// The names a file declares at namespace scope, each with what it stands
-/// for.
-pub(crate) type LocalNames = BTreeMap<String, Meaning>;
+/// for, each name once. A list rather than a map: a file has a few dozen,
+/// and a map's code would take the build script's own compilation, which
+/// comes before the C++, longer than the lookups take.
+pub(crate) type LocalNames = Vec<(String, Meaning)>;
+
+fn meaning_of<'a>(names: &'a LocalNames, name: &str) -> Option<&'a Meaning> {
+    names
+        .iter()
+        .find(|(known, _)| known == name)
+        .map(|(_, meaning)| meaning)
+}
 
 /// What a namespace-scope name of a file stands for. An entity is named by
 /// its namespaces and its name, `velmora/parse/Parser`.
@@ -300,11 +322,11 @@ pub(crate) enum Meaning {
 /// as the other file's using-declaration or declaration, which C++ lets a
 /// unit repeat. A `using namespace` shares with nothing.
 pub(crate) fn can_share(a: &LocalNames, b: &LocalNames) -> bool {
-    let directive = |names: &LocalNames| names.contains_key(USING_DIRECTIVE);
+    let directive = |names: &LocalNames| meaning_of(names, USING_DIRECTIVE).is_some();
     !directive(a)
         && !directive(b)
         && a.iter()
-            .all(|(name, meaning)| match (meaning, b.get(name)) {
+            .all(|(name, meaning)| match (meaning, meaning_of(b, name)) {
                 (_, None) => true,
                 (
                     Meaning::Alias(entity),
@@ -373,7 +395,8 @@ pub(crate) fn file_local_names(source: &str) -> LocalNames {
 /// Records `name`; a name that a file gives two meanings counts as its own
 /// and no other file's.
 pub(crate) fn add_name(names: &mut LocalNames, name: String, meaning: Meaning) {
-    let merged = match (names.get(&name), &meaning) {
+    let index = names.iter().position(|(known, _)| *known == name);
+    let merged = match (index.map(|i| &names[i].1), &meaning) {
         (None, _) => meaning,
         (Some(known), _) if *known == meaning => meaning,
         // Declaring the entity that the file also brings in.
@@ -385,7 +408,10 @@ pub(crate) fn add_name(names: &mut LocalNames, name: String, meaning: Meaning) {
         }
         _ => Meaning::Own(None),
     };
-    names.insert(name, merged);
+    match index {
+        Some(i) => names[i].1 = merged,
+        None => names.push((name, merged)),
+    }
 }
 
 /// The names that the tokens of a `using ...;` between `using` and `;`
@@ -802,9 +828,10 @@ fn parallel_jobs() -> usize {
         .max(1)
 }
 
-/// Compiles every source at its optimisation level on `jobs` threads, in
-/// order, one compiler process per file, and returns the objects in the
-/// order of `sources`.
+/// Compiles every source at its optimisation level, `jobs` compilers at a
+/// time in the order of `sources` (when all are busy, the next starts after
+/// the oldest ends), and returns the objects in that order. Processes, not
+/// threads: the build script's code stays small, and compiles before any C++.
 fn compile_all(
     compiler: &ToolCommand,
     flags: &[String],
@@ -815,47 +842,67 @@ fn compile_all(
         .iter()
         .map(|(source, _)| source.with_extension("o"))
         .collect();
-    let next = AtomicUsize::new(0);
-    let failures = Mutex::new(Vec::new());
-    thread::scope(|scope| {
-        for _ in 0..jobs.min(sources.len()) {
-            scope.spawn(|| loop {
-                let i = next.fetch_add(1, Ordering::Relaxed);
-                if i >= sources.len() {
-                    break;
-                }
-                let (source, optimization) = &sources[i];
-                if let Err(report) = compile(compiler, *optimization, flags, source, &objects[i]) {
-                    failures.lock().unwrap().push(report);
-                }
-            });
+    let mut running: Vec<Compilation> = Vec::new();
+    let mut failures = Vec::new();
+    for ((source, optimization), object) in sources.iter().zip(&objects) {
+        if running.len() >= jobs {
+            failures.extend(running.remove(0).finish().err());
         }
-    });
-    let failures = failures.into_inner().unwrap();
+        match Compilation::start(compiler, *optimization, flags, source, object) {
+            Ok(compilation) => running.push(compilation),
+            Err(report) => failures.push(report),
+        }
+    }
+    for compilation in running {
+        failures.extend(compilation.finish().err());
+    }
     if !failures.is_empty() {
         panic!("compiling C++ failed:\n{}", failures.join("\n"));
     }
     objects
 }
 
-/// The optimisation level comes before `flags`, so that one among the
-/// user's flags wins.
-fn compile(
-    compiler: &ToolCommand,
-    optimization: Optimization,
-    flags: &[String],
-    source: &Path,
-    object: &Path,
-) -> Result<(), String> {
-    let mut command = compiler.command();
-    command
-        .arg(optimization.flag())
-        .args(flags)
-        .arg("-c")
-        .arg(source)
-        .arg("-o")
-        .arg(object);
-    run(command, &format!("compiling {}", source.display()))
+/// A compiler at work on one source.
+struct Compilation {
+    child: Child,
+    what: String,
+    command: String,
+}
+
+impl Compilation {
+    /// The optimisation level comes before `flags`, so that one among the
+    /// user's flags wins.
+    fn start(
+        compiler: &ToolCommand,
+        optimization: Optimization,
+        flags: &[String],
+        source: &Path,
+        object: &Path,
+    ) -> Result<Compilation, String> {
+        let mut command = compiler.command();
+        command
+            .arg(optimization.flag())
+            .args(flags)
+            .arg("-c")
+            .arg(source)
+            .arg("-o")
+            .arg(object)
+            .stdout(Stdio::piped())
+            .stderr(Stdio::piped());
+        let what = format!("compiling {}", source.display());
+        match command.spawn() {
+            Ok(child) => Ok(Compilation {
+                child,
+                what,
+                command: format!("{:?}", command),
+            }),
+            Err(e) => Err(format!("{}: cannot run {:?}: {}", what, command, e)),
+        }
+    }
+
+    fn finish(self) -> Result<(), String> {
+        checked(&self.what, &self.command, self.child.wait_with_output())
+    }
 }
 
 fn archive(archiver: &ToolCommand, library: &Path, objects: &[PathBuf]) {
@@ -870,14 +917,19 @@ fn archive(archiver: &ToolCommand, library: &Path, objects: &[PathBuf]) {
 }
 
 fn run(mut command: Command, what: &str) -> Result<(), String> {
-    let output = command
-        .output()
-        .map_err(|e| format!("{}: cannot run {:?}: {}", what, command, e))?;
+    let output = command.output();
+    checked(what, &format!("{:?}", command), output)
+}
+
+/// `Ok` when the command ran and succeeded, or else a report of `what`
+/// failed, with the command and its output.
+fn checked(what: &str, command: &str, output: io::Result<Output>) -> Result<(), String> {
+    let output = output.map_err(|e| format!("{}: cannot run {}: {}", what, command, e))?;
     if output.status.success() {
         return Ok(());
     }
     Err(format!(
-        "{}: {:?} failed ({})\n{}{}",
+        "{}: {} failed ({})\n{}{}",
         what,
         command,
         output.status,
