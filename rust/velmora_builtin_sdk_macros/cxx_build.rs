@@ -26,25 +26,7 @@ use std::thread;
 /// The CMake function that declares a stage of the core and its sources.
 const STAGE_COMMAND: &str = "velmora_stage";
 
-const OWN_FLAGS: &[&str] = &[
-    "-std=c++20",
-    "-DNDEBUG",
-    "-fPIC",
-    "-fvisibility=hidden",
-    // Assembly goes to the assembler through a pipe, not a file.
-    "-pipe",
-];
-
-/// For GCC: its garbage collector waits until a unit has taken two
-/// gigabytes, rather than collecting as the memory of a unit grows, which
-/// takes a few percent of a compilation. A unit of the core takes some
-/// 300 MB at its peak, which the end of the compiler frees.
-const GCC_FLAGS: &[&str] = &[
-    "--param",
-    "ggc-min-expand=400",
-    "--param",
-    "ggc-min-heapsize=2000000",
-];
+const OWN_FLAGS: &[&str] = &["-std=c++20", "-DNDEBUG", "-fPIC", "-fvisibility=hidden"];
 
 /// How hard the compiler optimises a unit. The core is compiled at the
 /// lighter level, `-O1`, which still leaves no unoptimised code in a macro
@@ -665,9 +647,6 @@ pub fn build_library(
         .map(|unit| (write_unit(unit, &unit_dir), unit.optimization))
         .collect();
     let mut flags: Vec<String> = OWN_FLAGS.iter().map(|flag| flag.to_string()).collect();
-    if toolchain.compiler.is_gcc() {
-        flags.extend(GCC_FLAGS.iter().map(|flag| flag.to_string()));
-    }
     for dir in include_dirs {
         flags.push(format!("-I{}", dir.display()));
     }
@@ -781,16 +760,6 @@ impl ToolCommand {
             program,
             args: words.collect(),
         }
-    }
-
-    /// Whether the tool is GCC, which says whose it is in its `--version`
-    /// (Clang says that it is Clang).
-    fn is_gcc(&self) -> bool {
-        let output = self.command().arg("--version").output();
-        output.map_or(false, |output| {
-            let text = String::from_utf8_lossy(&output.stdout);
-            text.contains("Free Software Foundation") && !text.contains("clang")
-        })
     }
 
     fn command(&self) -> Command {
