@@ -65,13 +65,21 @@ cold_builds() {
     done
   done
   printf '%-8s %-14s %7s %7s   %s\n' profile crate 'wall s' 'cpu s' '[wall/cpu of each run]'
+  local rows=()
   for profile in release dev; do
     IFS=';' read -ra ours <<<"${cold_runs[$profile ours]}"
     IFS=';' read -ra yardstick <<<"${cold_runs[$profile syn]}"
-    cold_row "$profile" adapter "${ours[@]}"
-    cold_row "$profile" syn-yardstick "${yardstick[@]}"
+    rows+=("$(cold_row "$profile" adapter "${ours[@]}")" "$(cold_row "$profile" syn-yardstick "${yardstick[@]}")")
+    printf '%s\n' "${rows[@]: -2}"
   done
-  echo "(target: the adapter no slower in wall time than the yardstick, at most 4.5 s of CPU)"
+  # The adapter's medians over the yardstick's, which carry over to a
+  # machine of another speed better than seconds do.
+  printf '%s\n' "${rows[@]}" | awk '{ wall[$1, $2] = $3; cpu[$1, $2] = $4 }
+    END { for (p = 1; p <= 2; p++) { profile = p == 1 ? "release" : "dev"
+            printf "%-8s adapter/yardstick: wall %.2fx, cpu %.2fx\n", profile,
+              wall[profile, "adapter"] / wall[profile, "syn-yardstick"], cpu[profile, "adapter"] / cpu[profile, "syn-yardstick"] } }'
+  echo "(target: the adapter no slower in wall time than the yardstick, at most 4.5 s of CPU"
+  echo " where the yardstick takes 3.1-3.4 s in release: 1.3-1.45x its CPU)"
 }
 
 if $cold_only; then
