@@ -5,9 +5,9 @@
 // `::core::compile_error! { "message" }`, which the compiler reports at the span.
 #pragma once
 
+#include <new>
 #include <string>
 #include <string_view>
-#include <new>
 #include <utility>
 #include <vector>
 

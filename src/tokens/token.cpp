@@ -1,7 +1,6 @@
 #include "tokens/token.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -63,7 +62,8 @@ const TextRecord* TextArena::add(std::string_view text, uint32_t suffix_len) {
 }
 
 TextArena::~TextArena() {
-  for (std::byte* chunk : chunks_) delete[] chunk;
+  for (std::byte* chunk : chunks_)
+    delete[] chunk;
 }
 
 ArenaRef ArenaRef::make_new() {
@@ -73,8 +73,11 @@ ArenaRef ArenaRef::make_new() {
   return ref;
 }
 
+// The count is kept with the compiler's atomic builtins, which GCC and Clang
+// share: <atomic> would cost every unit that holds this file a tenth of a
+// second to parse.
 ArenaRef::ArenaRef(const ArenaRef& other) noexcept : arena_(other.arena_) {
-  if (arena_ != nullptr) std::atomic_ref(arena_->owners_).fetch_add(1, std::memory_order_relaxed);
+  if (arena_ != nullptr) __atomic_fetch_add(&arena_->owners_, 1, __ATOMIC_RELAXED);
 }
 
 ArenaRef& ArenaRef::operator=(ArenaRef other) noexcept {
@@ -85,8 +88,7 @@ ArenaRef& ArenaRef::operator=(ArenaRef other) noexcept {
 ArenaRef::~ArenaRef() {
   // The release and acquire order every owner's writes to the arena before
   // its deletion.
-  if (arena_ != nullptr &&
-      std::atomic_ref(arena_->owners_).fetch_sub(1, std::memory_order_acq_rel) == 1) {
+  if (arena_ != nullptr && __atomic_fetch_sub(&arena_->owners_, 1, __ATOMIC_ACQ_REL) == 1) {
     delete arena_;
   }
 }
