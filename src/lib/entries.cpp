@@ -3,7 +3,9 @@
 // exception leaves an entry.
 #include "lib/entries.h"
 
-#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "derive_fn/function_set.h"
@@ -16,85 +18,111 @@ namespace velmora {
 
 namespace {
 
-template <typename Body>
-Expansion guarded(Body body) {
-  try {
-    return Expansion{false, body(), {}};
-  } catch (...) {
-    return Expansion{true, {}, std::string(current_exception_message())};
-  }
+void write_report(const Error& error, TokenSink& out) {
+  TokenStream report;
+  error.render(report);
+  out.write(report);
 }
 
-TokenStream report(const Error& error) {
-  TokenStream out;
-  error.render(out);
-  return out;
-}
-
-void append_derive_attribute(TokenStream& out) {
+void write_derive_attribute(TokenSink& out) {
   static const Template kDerive("#[derive(velmora_builtin_sdk_macros::ContractType)]");
   kDerive.expand(out, {});
 }
 
-TokenStream derive_output(const ast::DeriveInput& item) {
+// Writes a node's re-emission, the input it was parsed from as it stood.
+template <typename Node>
+void write_reemitted(const Node& node, size_t size_hint, TokenSink& out) {
+  TokenStream kept;
+  kept.reserve(size_hint);
+  ast::emit(node, kept);
+  out.write(kept);
+}
+
+void write_contracttype(const TokenStream& item, TokenSink& out) {
+  Result<ast::DeriveInput> parsed = parse_derive_input(item);
+  if (!parsed.ok()) return write_report(parsed.error(), out);
+  write_derive_attribute(out);
+  write_reemitted(parsed.value(), item.size(), out);
+}
+
+void write_derive_output(const TokenStream& input, TokenSink& out) {
+  Result<ast::DeriveInput> parsed = parse_derive_input(input);
+  if (!parsed.ok()) return write_report(parsed.error(), out);
+  const ast::DeriveInput& item = parsed.value();
   switch (item.kind) {
     case ast::DataKind::Struct:
-      return derive_type_struct(item.ident, item.fields);
+      return derive_type_struct(item.ident, item.fields, out);
     case ast::DataKind::Enum:
-      return derive_type_enum(item.ident, item.variants);
+      return derive_type_enum(item.ident, item.variants, out);
     case ast::DataKind::Union:
       break;
   }
-  return report(Error::at(item.keyword.span, "unions are unsupported as contract types"));
+  write_report(Error::at(item.keyword.span, "unions are unsupported as contract types"), out);
+}
+
+void write_contractimpl(const TokenStream& item, TokenSink& out) {
+  Result<ast::ItemImpl> parsed = parse_item_impl(item);
+  if (!parsed.ok()) return write_report(parsed.error(), out);
+  const ast::ItemImpl& block = parsed.value();
+  // The block re-emits about as many entries as it was read from.
+  write_reemitted(block, item.size(), out);
+  derive_contract_function_set(block.self_ty, get_methods(block), out);
+}
+
+void write_expansion(MacroKind kind, const TokenStream& item, TokenSink& out) {
+  switch (kind) {
+    case MacroKind::ContractType:
+      return write_contracttype(item, out);
+    case MacroKind::DeriveContractType:
+      return write_derive_output(item, out);
+    case MacroKind::ContractImpl:
+      return write_contractimpl(item, out);
+  }
+  throw std::invalid_argument("unknown macro kind");
+}
+
+std::optional<std::string> guarded_expansion(MacroKind kind, const TokenStream& item,
+                                             TokenSink& out) {
+  try {
+    write_expansion(kind, item, out);
+    return std::nullopt;
+  } catch (...) {
+    return std::string(current_exception_message());
+  }
+}
+
+Expansion collected(MacroKind kind, const TokenStream& item) {
+  Expansion expansion;
+  StreamSink sink(expansion.tokens);
+  if (std::optional<std::string> failure = guarded_expansion(kind, item, sink)) {
+    return Expansion{true, {}, std::move(*failure)};
+  }
+  return expansion;
 }
 
 }  // namespace
 
 Expansion contracttype(TokenStream /*attr*/, TokenStream item) {
-  return guarded([&] {
-    Result<ast::DeriveInput> parsed = parse_derive_input(item);
-    if (!parsed.ok()) return report(parsed.error());
-    TokenStream out;
-    append_derive_attribute(out);
-    ast::emit(parsed.value(), out);
-    return out;
-  });
+  return collected(MacroKind::ContractType, item);
 }
 
 Expansion derive_contract_type(TokenStream input) {
-  return guarded([&] {
-    Result<ast::DeriveInput> parsed = parse_derive_input(input);
-    if (!parsed.ok()) return report(parsed.error());
-    return derive_output(parsed.value());
-  });
+  return collected(MacroKind::DeriveContractType, input);
 }
 
 Expansion contractimpl(TokenStream /*attr*/, TokenStream item) {
-  return guarded([&] {
-    Result<ast::ItemImpl> parsed = parse_item_impl(item);
-    if (!parsed.ok()) return report(parsed.error());
-    const ast::ItemImpl& block = parsed.value();
-    TokenStream generated = derive_contract_function_set(block.self_ty, get_methods(block));
-    // The block re-emits about as many entries as it was read from.
-    TokenStream out;
-    out.reserve(item.size() + generated.size());
-    ast::emit(block, out);
-    out.append(std::move(generated));
-    return out;
-  });
+  return collected(MacroKind::ContractImpl, item);
 }
 
-Expansion expand(MacroKind kind, TokenStream attr, TokenStream item) {
+Expansion expand(MacroKind kind, TokenStream /*attr*/, TokenStream item) {
   const ExpansionTexts texts;
-  switch (kind) {
-    case MacroKind::ContractType:
-      return contracttype(std::move(attr), std::move(item));
-    case MacroKind::DeriveContractType:
-      return derive_contract_type(std::move(item));
-    case MacroKind::ContractImpl:
-      return contractimpl(std::move(attr), std::move(item));
-  }
-  return Expansion{true, {}, "unknown macro kind"};
+  return collected(kind, item);
+}
+
+std::optional<std::string> expand_into(MacroKind kind, TokenStream /*attr*/, TokenStream item,
+                                       TokenSink& out) {
+  const ExpansionTexts texts;
+  return guarded_expansion(kind, item, out);
 }
 
 }  // namespace velmora

@@ -129,9 +129,13 @@ TEST(DeriveContractType, HandsStructsAndEnumsToTheirGenerators) {
     Result<ast::DeriveInput> parsed = parse_derive_input(source.tokens);
     ASSERT_TRUE(parsed.ok()) << input;
     const ast::DeriveInput& item = parsed.value();
-    const TokenStream expected = item.kind == ast::DataKind::Enum
-                                     ? derive_type_enum(item.ident, item.variants)
-                                     : derive_type_struct(item.ident, item.fields);
+    const TokenStream expected = written([&](TokenSink& sink) {
+      if (item.kind == ast::DataKind::Enum) {
+        derive_type_enum(item.ident, item.variants, sink);
+      } else {
+        derive_type_struct(item.ident, item.fields, sink);
+      }
+    });
     const Expansion out = run(MacroKind::DeriveContractType, source);
     EXPECT_FALSE(out.failed) << input;
     EXPECT_TRUE(out.tokens == expected) << input;
@@ -159,8 +163,9 @@ TEST(ContractImpl, ReturnsTheBlockThenTheFunctionSet) {
   ASSERT_TRUE(parsed.ok());
   TokenStream expected = reemitted(parsed);
   EXPECT_TRUE(same_tokens_up_to_rebuilt_groups(expected, source.tokens));
-  expected.append(
-      derive_contract_function_set(parsed.value().self_ty, get_methods(parsed.value())));
+  expected.append(written([&](TokenSink& sink) {
+    derive_contract_function_set(parsed.value().self_ty, get_methods(parsed.value()), sink);
+  }));
 
   const Expansion out = run(MacroKind::ContractImpl, source, "ignored(args)");
   ASSERT_FALSE(out.failed) << out.failure_message;
@@ -172,7 +177,8 @@ TEST(ContractImpl, CallsTheGeneratorForABlockWithoutFunctions) {
   const Result<ast::ItemImpl> parsed = parse_item_impl(source.tokens);
   ASSERT_TRUE(parsed.ok());
   TokenStream expected = reemitted(parsed);
-  expected.append(derive_contract_function_set(parsed.value().self_ty, {}));
+  expected.append(written(
+      [&](TokenSink& sink) { derive_contract_function_set(parsed.value().self_ty, {}, sink); }));
   EXPECT_TRUE(run(MacroKind::ContractImpl, source).tokens == expected);
 }
 

@@ -307,7 +307,6 @@ TEST(QuoteBinding, NamesAreCheckedOnEveryExpansion) {
       EXPECT_TRUE(std::string(error.what()).starts_with(c.error)) << error.what();
     }
     EXPECT_TRUE(out.empty()) << c.error;
-    EXPECT_THROW(quote.expanded_size(c.bindings), std::logic_error) << c.error;
   }
 }
 
@@ -319,8 +318,8 @@ TEST(QuoteBinding, ANameMatchedBeforeMasksNoOther) {
   TokenStream b = ident("B");
   TokenStream out;
   quote.expand(out, {{"Type", a}, {"Variant", b}});
-  EXPECT_THROW(quote.expanded_size({{"Tyqe", a}, {"Variant", b}}), std::logic_error);
-  EXPECT_THROW(quote.expanded_size({{"Type", a}, {"Varjant", b}}), std::logic_error);
+  EXPECT_THROW(quote.expand(out, {{"Tyqe", a}, {"Variant", b}}), std::logic_error);
+  EXPECT_THROW(quote.expand(out, {{"Type", a}, {"Varjant", b}}), std::logic_error);
   quote.expand(out, {{"Type", b}, {"Variant", a}});
   EXPECT_EQ(describe(out), "A :: B B :: A");
 }
@@ -349,23 +348,6 @@ TEST(QuoteTemplate, MisboundValuesAreLogicErrorsAndAppendNothing) {
   EXPECT_TRUE(out.empty());
   list.expand(out, {{"x", elements}, {"f", fragment}});
   EXPECT_EQ(describe(out), "a e@10 f f");
-}
-
-TEST(QuoteTemplate, ExpandAllAppendsTheCallsInOrderIntoOneAllocation) {
-  const Template call("f(#a)");
-  const Template list("[#(#x),*]");
-  TokenStream one = ident("one");
-  std::vector<TokenStream> elements = idents({"p", "q"});
-  const QuoteCall calls[] = {{call, {{"a", one}}}, {list, {{"x", elements}}}, {call, {{"a", one}}}};
-  TokenStream out;
-  out.push_ident("before", false, Span{1});
-  expand_all(out, calls);
-  expect_well_formed(out);
-  EXPECT_EQ(describe(out), "before@1 f ( one ) [ p@10 , q@11 ] f ( one )");
-  EXPECT_EQ(out.tokens().capacity(), out.size());
-
-  const std::vector<QuoteCall> nine(9, QuoteCall{call, {{"a", one}}});
-  EXPECT_THROW(expand_all(out, nine), std::logic_error);
 }
 
 TEST(QuoteTemplate, ComparisonImplTokenForToken) {
@@ -434,14 +416,6 @@ TEST(QuoteValues, EachKindInterpolatesAsItsTokens) {
                      {"n", pair},
                      {"e", Unsuffixed{0}}});
   EXPECT_EQ(describe(out), R"(r#type@4 12 3usize "say \"hi\"" a@7 ,@8 b@9 0 +@5)");
-  EXPECT_EQ(quote.expanded_size({{"t", source[0]},
-                                 {"p", source[1]},
-                                 {"u", Unsuffixed{12}},
-                                 {"z", UsizeLiteral{3}},
-                                 {"s", StringLiteral{""}},
-                                 {"n", pair},
-                                 {"e", Unsuffixed{0}}}),
-            out.size());
   ASSERT_EQ(out.size(), 9u);
   EXPECT_EQ(out[8].spacing(), Spacing::Joint);  // a bound token keeps its own spacing
   EXPECT_EQ(out[2].literal_kind(), LiteralKind::Integer);

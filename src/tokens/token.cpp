@@ -217,9 +217,12 @@ void TokenStream::append(TokenStream&& other) {
 }
 
 void TokenStream::append_range(const TokenStream& other, size_t begin, size_t end) {
-  tokens_.insert(tokens_.end(), other.tokens_.begin() + static_cast<std::ptrdiff_t>(begin),
-                 other.tokens_.begin() + static_cast<std::ptrdiff_t>(end));
-  share_texts(other);
+  append_trees(std::span<const Token>(other.tokens_).subspan(begin, end - begin), other);
+}
+
+void TokenStream::append_trees(std::span<const Token> trees, const TokenStream& owner) {
+  tokens_.insert(tokens_.end(), trees.begin(), trees.end());
+  share_texts(owner);
 }
 
 bool same_token(const Token& a, const Token& b) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -233,6 +234,8 @@ class TokenStream {
   void append(TokenStream&& other);
   // Copies the entries [begin, end) of `other`; the range must hold whole trees.
   void append_range(const TokenStream& other, size_t begin, size_t end);
+  // Copies `trees`, whole trees of entries of `owner`.
+  void append_trees(std::span<const Token> trees, const TokenStream& owner);
 
   // Room for `bytes` of texts pushed from now on, in an arena of the stream's
   // alone rather than its expansion's: the lexer knows how much its stream
