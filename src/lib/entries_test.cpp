@@ -194,5 +194,33 @@ TEST(Expand, DispatchesOnTheMacroKind) {
   EXPECT_FALSE(unknown.failure_message.empty());
 }
 
+// The sink form is the expansion itself: what it writes is what the stream
+// form returns, for output, for error reports and for a failure.
+TEST(ExpandInto, WritesWhatTheStreamFormReturns) {
+  struct Case {
+    MacroKind kind;
+    const char* input;
+  } cases[] = {
+      {MacroKind::ContractType, "struct S { a: u32 }"},
+      {MacroKind::DeriveContractType, "enum E { A, B(u32) }"},
+      {MacroKind::DeriveContractType, "enum E { A(u8, u8) }"},
+      {MacroKind::DeriveContractType, "struct S { a }"},
+      {MacroKind::ContractImpl, "impl C { fn f(h: &Host, x: u32) {} }"},
+  };
+  for (const Case& c : cases) {
+    const Source source = lex_text(c.input);
+    TokenStream written;
+    StreamSink sink(written);
+    EXPECT_EQ(expand_into(c.kind, TokenStream(), source.tokens.clone(), sink), std::nullopt);
+    EXPECT_TRUE(written == run(c.kind, source).tokens) << c.input;
+  }
+  const Source item = lex_text("struct S;");
+  TokenStream written;
+  StreamSink sink(written);
+  EXPECT_NE(expand_into(static_cast<MacroKind>(7), TokenStream(), item.tokens.clone(), sink),
+            std::nullopt);
+  EXPECT_TRUE(written.empty());
+}
+
 }  // namespace
 }  // namespace velmora::testing
