@@ -6,16 +6,9 @@
 
 #include "quote/quote.h"
 #include "tokens/error.h"
-#include "tokens/ident.h"
 
 namespace velmora {
 namespace {
-
-void write_arg_name(size_t k, TokenSink& out) {
-  TokenStream name;
-  append_formatted_ident(name, "arg", k);
-  out.write(name);
-}
 
 void write_method_arm(const ast::ImplItemFn& method, size_t index, TokenSink& out) {
   static const Template kArm(R"(
@@ -43,7 +36,9 @@ void write_method_arm(const ast::ImplItemFn& method, size_t index, TokenSink& ou
   // element k of each list comes from parameter k + 1.
   const std::vector<ast::FnArg>& inputs = method.sig.inputs;
   const size_t count = inputs.empty() ? 0 : inputs.size() - 1;
-  const auto arg = [](size_t k, TokenSink& to) { write_arg_name(k, to); };
+  const auto arg = [](size_t k, TokenSink& to) {
+    QuoteValue(NumberedIdent{"arg", k}).write_to(to);
+  };
   const auto type = [&inputs](size_t k, TokenSink& to) {
     QuoteValue(*inputs[k + 1].ty).write_to(to);
   };
@@ -110,9 +105,11 @@ void derive_contract_function_set(const ast::Type& self_ty,
     QuoteValue(StringLiteral{text}).write_to(to);
   };
   const auto arm = [&methods](size_t i, TokenSink& to) { write_method_arm(*methods[i], i, to); };
-  kImpl.expand(out, {{"Type", self_ty},
-                     {"Name", lazy_list(methods.size(), name)},
-                     {"Arm", lazy_list(methods.size(), arm)}});
+  write_sized(out, [&](TokenSink& to) {
+    kImpl.expand(to, {{"Type", self_ty},
+                      {"Name", lazy_list(methods.size(), name)},
+                      {"Arm", lazy_list(methods.size(), arm)}});
+  });
 }
 
 }  // namespace velmora

@@ -238,11 +238,13 @@ void derive_type_enum(const Token& ident, const std::vector<ast::Variant>& varia
   const ArmLists arms{lazy_list(n, case_names), lazy_list(n, decode), lazy_list(n, encode),
                       lazy_list(n, symbol), lazy_list(n, compare)};
   const TokenStream& deref = scrutinee_deref(variants);
-  discriminant_sym(ident, deref, arms, out);
-  enum_compare(ident, arms, out);
-  from_vec(ident, arms, out);
-  enum_from_val(ident, out);
-  enum_into_val(ident, deref, arms, out);
+  write_sized(out, [&](TokenSink& to) {
+    discriminant_sym(ident, deref, arms, to);
+    enum_compare(ident, arms, to);
+    from_vec(ident, arms, to);
+    enum_from_val(ident, to);
+    enum_into_val(ident, deref, arms, to);
+  });
 }
 
 }  // namespace velmora

@@ -148,10 +148,12 @@ void derive_type_struct(const Token& ident, const ast::Fields& fields, TokenSink
   const auto index = [](size_t i, TokenSink& to) { QuoteValue(Unsuffixed{i}).write_to(to); };
   const FieldLists lists{order.size(), lazy_list(order.size(), member),
                          lazy_list(order.size(), key), lazy_list(order.size(), index)};
-  struct_compare(ident, lists, out);
-  from_map(ident, lists, out);
-  struct_from_val(ident, out);
-  struct_into_val(ident, lists, out);
+  write_sized(out, [&](TokenSink& to) {
+    struct_compare(ident, lists, to);
+    from_map(ident, lists, to);
+    struct_from_val(ident, to);
+    struct_into_val(ident, lists, to);
+  });
 }
 
 }  // namespace velmora

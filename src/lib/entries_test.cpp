@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "derive_fn/function_set.h"
 #include "derive_type/derive_type.h"
@@ -192,6 +193,19 @@ TEST(Expand, DispatchesOnTheMacroKind) {
   EXPECT_TRUE(unknown.failed);
   EXPECT_TRUE(unknown.tokens.empty());
   EXPECT_FALSE(unknown.failure_message.empty());
+}
+
+// A generator sizes a stream before it writes, so that a large output is one
+// allocation rather than a chain of doublings.
+TEST(Expand, AllocatesTheGeneratedOutputOnce) {
+  for (const auto& [kind, input] :
+       {std::pair{MacroKind::DeriveContractType, "struct S { a: u8, b: u8 }"},
+        std::pair{MacroKind::DeriveContractType, "enum E { A, B(u8) }"},
+        std::pair{MacroKind::ContractImpl, "impl C { fn f(h: &H, x: u8) {} }"}}) {
+    const Expansion out = run(kind, lex_text(input));
+    ASSERT_FALSE(out.failed) << input;
+    EXPECT_EQ(out.tokens.tokens().capacity(), out.tokens.size()) << input;
+  }
 }
 
 // The sink form is the expansion itself: what it writes is what the stream

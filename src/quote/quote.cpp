@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "lex/lexer.h"
+#include "tokens/ident.h"
 #include "tokens/literal.h"
 
 namespace velmora {
@@ -270,6 +271,18 @@ void write_made(TokenSink& out, Make make) {
   scratch.clear();
 }
 
+// A made literal or identifier, one token: a sink that needs no texts is
+// spared the making.
+template <typename Make>
+void write_literal(TokenSink& out, Make make) {
+  static const Token kStandIn;
+  if (out.needs_texts()) {
+    write_made(out, make);
+  } else {
+    out.write(kStandIn);
+  }
+}
+
 }  // namespace
 
 // The values of one expansion by slot number, each slot bound exactly once.
@@ -447,11 +460,16 @@ void QuoteValue::write_to(TokenSink& out) const {
         } else if constexpr (std::is_same_v<Value, const Token*>) {
           out.write(*value);
         } else if constexpr (std::is_same_v<Value, Unsuffixed>) {
-          write_made(out, [&](TokenStream& made) { append_unsuffixed_integer(made, value.value); });
+          write_literal(out,
+                        [&](TokenStream& made) { append_unsuffixed_integer(made, value.value); });
         } else if constexpr (std::is_same_v<Value, UsizeLiteral>) {
-          write_made(out, [&](TokenStream& made) { append_usize_integer(made, value.value); });
+          write_literal(out, [&](TokenStream& made) { append_usize_integer(made, value.value); });
         } else if constexpr (std::is_same_v<Value, StringLiteral>) {
-          write_made(out, [&](TokenStream& made) { append_string_literal(made, value.text); });
+          write_literal(out, [&](TokenStream& made) { append_string_literal(made, value.text); });
+        } else if constexpr (std::is_same_v<Value, NumberedIdent>) {
+          write_literal(out, [&](TokenStream& made) {
+            append_formatted_ident(made, value.prefix, value.number);
+          });
         } else if constexpr (std::is_same_v<Value, NodeRef>) {
           write_made(out, [&](TokenStream& made) { value.emit(value.node, made); });
         } else if constexpr (std::is_same_v<Value, LazyElement>) {

@@ -45,7 +45,7 @@
 
 namespace velmora {
 
-// Literals made for a slot, with the call-site span: `Unsuffixed{3}` is `3`,
+// Tokens made for a slot, with the call-site span: `Unsuffixed{3}` is `3`,
 // `UsizeLiteral{3}` is `3usize`, `StringLiteral{text}` is `text` quoted and
 // escaped as tokens/literal.h does.
 struct Unsuffixed {
@@ -56,6 +56,12 @@ struct UsizeLiteral {
 };
 struct StringLiteral {
   std::string_view text;
+};
+// An identifier made of a prefix and a number, with the call-site span:
+// `NumberedIdent{"arg", 0}` is `arg0`.
+struct NumberedIdent {
+  std::string_view prefix;
+  size_t number;
 };
 
 class QuoteValue;
@@ -78,7 +84,7 @@ concept EmitsTokens =
 };
 
 // What a slot is bound to for one expansion: a fragment interpolated as it
-// stands, one token, a made literal, a node, or a list walked by a repetition
+// stands, one token, a made literal or identifier, a node, or a list walked by a repetition
 // (of fragments, of values of any of the other kinds, or made lazily). Values
 // refer to what the caller owns; nothing is copied until expansion.
 class QuoteValue {
@@ -89,6 +95,7 @@ class QuoteValue {
   QuoteValue(Unsuffixed literal) : value_(literal) {}
   QuoteValue(UsizeLiteral literal) : value_(literal) {}
   QuoteValue(StringLiteral literal) : value_(literal) {}
+  QuoteValue(NumberedIdent ident) : value_(ident) {}
   template <EmitsTokens Node>
   QuoteValue(const Node& node) : value_(NodeRef{&node, &emit_erased<Node>}) {}
   QuoteValue(std::span<const TokenStream> list) : value_(list) {}
@@ -134,8 +141,8 @@ class QuoteValue {
 
   // The lists come last, so that one comparison tells them apart.
   using Value = std::variant<const TokenStream*, const Token*, Unsuffixed, UsizeLiteral,
-                             StringLiteral, NodeRef, LazyElement, std::span<const TokenStream>,
-                             std::span<const QuoteValue>, LazyList>;
+                             StringLiteral, NumberedIdent, NodeRef, LazyElement,
+                             std::span<const TokenStream>, std::span<const QuoteValue>, LazyList>;
   static constexpr size_t kFirstList = std::variant_size_v<Value> - 3;
   static_assert(
       std::is_same_v<std::variant_alternative_t<kFirstList, Value>, std::span<const TokenStream>>);

@@ -405,17 +405,25 @@ TEST(QuoteValues, EachKindInterpolatesAsItsTokens) {
   source.push_ident("type", true, Span{4});
   source.push_punct('+', Spacing::Joint, Span{5});
   const Pair pair{"a", "b"};
-  const Template quote("#t #u #z #s #n #e #p");
+  const Template quote("#t #u #z #s #n #e #p #i");
   TokenStream out;
-  quote.expand(out, {{"t", source[0]},
-                     {"p", source[1]},
-                     {"u", Unsuffixed{12}},
-                     {"z", UsizeLiteral{3}},
-                     {"s", StringLiteral{"say \"hi\""}},
-                     {"n", pair},
-                     {"e", Unsuffixed{0}}});
-  EXPECT_EQ(describe(out), R"(r#type@4 12 3usize "say \"hi\"" a@7 ,@8 b@9 0 +@5)");
-  ASSERT_EQ(out.size(), 9u);
+  const std::vector<Binding> bindings = {{"t", source[0]},
+                                         {"p", source[1]},
+                                         {"u", Unsuffixed{12}},
+                                         {"z", UsizeLiteral{3}},
+                                         {"s", StringLiteral{"say \"hi\""}},
+                                         {"n", pair},
+                                         {"e", Unsuffixed{0}},
+                                         {"i", NumberedIdent{"arg", 7}}};
+  quote.expand(out, bindings);
+  EXPECT_EQ(describe(out),
+            R"(r#type@4 12 3usize "say \"hi\"" a@7 ,@8 b@9 0 +@5arg7)");  // a joint `+` glues to
+                                                                          // what follows
+  // A counting sink, spared the making of texts, still counts every entry.
+  CountingSink count;
+  quote.expand(count, bindings);
+  EXPECT_EQ(count.count(), out.size());
+  ASSERT_EQ(out.size(), 10u);
   EXPECT_EQ(out[8].spacing(), Spacing::Joint);  // a bound token keeps its own spacing
   EXPECT_EQ(out[2].literal_kind(), LiteralKind::Integer);
   EXPECT_EQ(out[2].suffix_len(), 5u);

@@ -27,9 +27,49 @@ class TokenSink {
 
   void write(const TokenStream& trees) { write(trees.tokens(), trees); }
 
+  // Whether the sink keeps what it is given, so that knowing the size ahead
+  // lets it allocate once; and the room it then makes for `entries` more.
+  virtual bool keeps_output() const { return false; }
+  virtual void reserve(size_t /*entries*/) {}
+  // False for a sink that looks only at the shape of what it is given, so
+  // that a writer may hand it any one token in place of a literal it would
+  // have to make.
+  virtual bool needs_texts() const { return true; }
+
  protected:
   ~TokenSink() = default;
 };
+
+// Counts the entries that it is given and keeps none.
+class CountingSink final : public TokenSink {
+ public:
+  void write(std::span<const Token> trees, const TokenStream& /*owner*/) override {
+    count_ += trees.size();
+  }
+  void write(const Token& /*token*/) override { ++count_; }
+  void open_group(Delimiter, Span, Span, Span) override { ++count_; }
+  void close_group() override { ++count_; }
+  using TokenSink::write;
+  bool needs_texts() const override { return false; }
+
+  size_t count() const { return count_; }
+
+ private:
+  size_t count_ = 0;
+};
+
+// Runs `write(sink)` into `out`. A sink that keeps its output is sized first
+// by a dry run into a CountingSink: a large output then takes one allocation
+// rather than a chain of doublings, each a fresh block of memory to fault in.
+template <typename Write>
+void write_sized(TokenSink& out, const Write& write) {
+  if (out.keeps_output()) {
+    CountingSink count;
+    write(count);
+    out.reserve(count.count());
+  }
+  write(out);
+}
 
 // The sink that keeps what it receives: appends it to a stream, giving each
 // group its size when it closes.
@@ -42,6 +82,8 @@ class StreamSink final : public TokenSink {
   void open_group(Delimiter delimiter, Span open, Span close, Span whole) override;
   void close_group() override;
   using TokenSink::write;
+  bool keeps_output() const override { return true; }
+  void reserve(size_t entries) override { out_.reserve(out_.size() + entries); }
 
  private:
   struct OpenGroup {
