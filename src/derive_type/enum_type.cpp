@@ -38,6 +38,21 @@ void write_decode_arm(const VariantParts& v, TokenSink& out) {
   }
 }
 
+// The arms that name the variant's case, each by a template for either form.
+void write_named_arm(const VariantParts& v, const Template& no_field, const Template& one_field,
+                     TokenSink& out) {
+  const std::string case_name = v.case_name();
+  if (v.has_field) {
+    one_field.expand(
+        out, {{"Type", v.type}, {"Variant", v.name}, {"CaseName", StringLiteral{case_name}}});
+  } else {
+    no_field.expand(out, {{"Type", v.type},
+                          {"Variant", v.name},
+                          {"Empty", v.empty},
+                          {"CaseName", StringLiteral{case_name}}});
+  }
+}
+
 void write_encode_arm(const VariantParts& v, TokenSink& out) {
   static const Template kNoField(
       "#Type::#Variant #Empty => {"
@@ -50,16 +65,7 @@ void write_encode_arm(const VariantParts& v, TokenSink& out) {
       "        crate::Val::try_from_val(env, x)?"
       "    ).try_into_val(env)?)"
       "}");
-  const std::string case_name = v.case_name();
-  if (v.has_field) {
-    kOneField.expand(
-        out, {{"Type", v.type}, {"Variant", v.name}, {"CaseName", StringLiteral{case_name}}});
-  } else {
-    kNoField.expand(out, {{"Type", v.type},
-                          {"Variant", v.name},
-                          {"Empty", v.empty},
-                          {"CaseName", StringLiteral{case_name}}});
-  }
+  write_named_arm(v, kNoField, kOneField, out);
 }
 
 void write_symbol_arm(const VariantParts& v, TokenSink& out) {
@@ -67,16 +73,7 @@ void write_symbol_arm(const VariantParts& v, TokenSink& out) {
       "#Type::#Variant #Empty => crate::Symbol::try_from_val(env, &#CaseName)");
   static const Template kOneField(
       "#Type::#Variant(_) => crate::Symbol::try_from_val(env, &#CaseName)");
-  const std::string case_name = v.case_name();
-  if (v.has_field) {
-    kOneField.expand(
-        out, {{"Type", v.type}, {"Variant", v.name}, {"CaseName", StringLiteral{case_name}}});
-  } else {
-    kNoField.expand(out, {{"Type", v.type},
-                          {"Variant", v.name},
-                          {"Empty", v.empty},
-                          {"CaseName", StringLiteral{case_name}}});
-  }
+  write_named_arm(v, kNoField, kOneField, out);
 }
 
 void write_compare_arm(const VariantParts& v, TokenSink& out) {
