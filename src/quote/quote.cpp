@@ -258,29 +258,38 @@ class Compiler {
   std::vector<std::string>* slot_names_ = nullptr;
 };
 
-// Writes what `make` appends to a stream: a made literal, or a node's
-// emission. One scratch stream per thread serves every expansion, since a
-// value is made and written whole before the next; it lets go of the texts
-// it took once they are written.
-template <typename Make>
-void write_made(TokenSink& out, Make make) {
+// Writes a node's emission. One scratch stream per thread serves every
+// expansion, since a node is emitted and written whole before the next; it
+// lets go of the texts it shared once they are written.
+template <typename Node>
+void write_emitted(TokenSink& out, const Node& node) {
   thread_local TokenStream scratch;
   scratch.clear();
-  make(scratch);
+  node.emit(node.node, scratch);
   out.write(scratch);
   scratch.clear();
 }
 
-// A made literal or identifier, one token: a sink that needs no texts is
-// spared the making.
+// Writes a made literal or identifier, one token. Its text is made in a
+// scratch arena of the thread's own, rewound for the next: a sink that keeps
+// the token copies the text, and one that does not (the dump) leaves nothing
+// behind, however many it is given. A sink that needs no texts is spared the
+// making.
 template <typename Make>
-void write_literal(TokenSink& out, Make make) {
+void write_made_token(TokenSink& out, Make make) {
   static const Token kStandIn;
-  if (out.needs_texts()) {
-    write_made(out, make);
-  } else {
+  if (!out.needs_texts()) {
     out.write(kStandIn);
+    return;
   }
+  thread_local TokenStream scratch = [] {
+    TokenStream own;
+    own.reserve_texts(0);
+    return own;
+  }();
+  scratch.reuse();
+  make(scratch);
+  out.write(scratch[0]);
 }
 
 }  // namespace
@@ -460,18 +469,20 @@ void QuoteValue::write_to(TokenSink& out) const {
         } else if constexpr (std::is_same_v<Value, const Token*>) {
           out.write(*value);
         } else if constexpr (std::is_same_v<Value, Unsuffixed>) {
-          write_literal(out,
-                        [&](TokenStream& made) { append_unsuffixed_integer(made, value.value); });
+          write_made_token(
+              out, [&](TokenStream& made) { append_unsuffixed_integer(made, value.value); });
         } else if constexpr (std::is_same_v<Value, UsizeLiteral>) {
-          write_literal(out, [&](TokenStream& made) { append_usize_integer(made, value.value); });
+          write_made_token(out,
+                           [&](TokenStream& made) { append_usize_integer(made, value.value); });
         } else if constexpr (std::is_same_v<Value, StringLiteral>) {
-          write_literal(out, [&](TokenStream& made) { append_string_literal(made, value.text); });
+          write_made_token(out,
+                           [&](TokenStream& made) { append_string_literal(made, value.text); });
         } else if constexpr (std::is_same_v<Value, NumberedIdent>) {
-          write_literal(out, [&](TokenStream& made) {
+          write_made_token(out, [&](TokenStream& made) {
             append_formatted_ident(made, value.prefix, value.number);
           });
         } else if constexpr (std::is_same_v<Value, NodeRef>) {
-          write_made(out, [&](TokenStream& made) { value.emit(value.node, made); });
+          write_emitted(out, value);
         } else if constexpr (std::is_same_v<Value, LazyElement>) {
           value.call(value.write, value.index, out);
         } else {

@@ -50,6 +50,7 @@ const TextRecord* TextArena::add(std::string_view text, uint32_t suffix_len) {
     chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(chunk));
     next_ = chunks_.back().get();
     left_ = chunk;
+    last_chunk_ = chunk;
     // Growing chunks keep a small stream small and a large one at few chunks.
     next_chunk_ = std::min(2 * chunk, kMaxChunk);
   }
@@ -58,6 +59,13 @@ const TextRecord* TextArena::add(std::string_view text, uint32_t suffix_len) {
   next_ += bytes;
   left_ -= bytes;
   return record;
+}
+
+void TextArena::rewind() {
+  if (chunks_.empty()) return;
+  chunks_.erase(chunks_.begin(), chunks_.end() - 1);
+  next_ = chunks_.back().get();
+  left_ = last_chunk_;
 }
 
 namespace {
@@ -143,6 +151,16 @@ void TokenStream::reserve_texts(size_t bytes) {
   arena->reserve(bytes);
   own_ = arena.get();
   arenas_.push_back(std::move(arena));
+}
+
+void TokenStream::reuse() {
+  tokens_.clear();
+  if (arenas_.size() == 1 && arenas_.front().get() == own_ && arenas_.front().use_count() == 1) {
+    own_->rewind();
+    return;
+  }
+  arenas_.clear();
+  reserve_texts(0);
 }
 
 void TokenStream::share_texts(const TokenStream& other) {

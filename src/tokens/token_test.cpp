@@ -238,6 +238,26 @@ TEST(StreamSink, KeepsWhatItIsGivenAsTheEquivalentStream) {
   EXPECT_TRUE(kept == expected);  // texts compared too, after their first stream went
 }
 
+// A scratch stream that alone holds its texts reuses their storage; once
+// another stream shares them, reuse must leave them be.
+TEST(TokenStream, ReuseRewindsOnlyTextsNoOtherStreamHolds) {
+  TokenStream scratch;
+  scratch.reserve_texts(0);
+  scratch.push_ident("first", false, Span{1});
+  const char* storage = scratch[0].text().data();
+  scratch.reuse();
+  EXPECT_TRUE(scratch.empty());
+  scratch.push_ident("again", false, Span{2});
+  EXPECT_EQ(scratch[0].text().data(), storage);
+
+  TokenStream keeper;
+  keeper.append(scratch);
+  scratch.reuse();
+  scratch.push_ident("other", false, Span{3});
+  EXPECT_EQ(keeper[0].text(), "again");
+  EXPECT_NE(scratch[0].text().data(), storage);
+}
+
 TEST(ExpansionTexts, StreamsOfAnExpansionShareOneArena) {
   TokenStream kept;
   {
