@@ -29,20 +29,62 @@ void write_derive_attribute(TokenSink& out) {
   kDerive.expand(out, {});
 }
 
-// Writes a node's re-emission, the input it was parsed from as it stood.
-template <typename Node>
-void write_reemitted(const Node& node, size_t size_hint, TokenSink& out) {
-  TokenStream kept;
-  kept.reserve(size_hint);
-  ast::emit(node, kept);
-  out.write(kept);
+// Where the trees of a stream start, at its top level: the last one's.
+size_t last_tree(const TokenStream& tokens) {
+  size_t last = 0;
+  for (size_t i = 0; i < tokens.size(); i += tokens[i].tree_size())
+    last = i;
+  return last;
+}
+
+// Writes a node's re-emission, the input it was parsed from as it stood,
+// without holding the whole of it: `elements`, the node's long list (an
+// impl's items, an enum's variants, a struct's fields), is taken out while
+// the rest is emitted, and the group that holds them there, its last tree,
+// is then written with what else it holds and the elements after it, each
+// emitted on its own. A node whose list
+// is not in its last tree (a tuple struct's, before a where-clause) is
+// emitted whole. `input_size` is what the node was parsed from: a sink that
+// keeps the output makes room for about as many entries.
+template <typename Node, typename Element>
+void write_reemitted(Node& node, std::vector<Element>& elements, Span list_span, size_t input_size,
+                     TokenSink& out) {
+  out.reserve(input_size);
+  TokenStream rest;
+  std::vector<Element> taken = std::exchange(elements, {});
+  ast::emit(node, rest);
+  elements = std::move(taken);
+  const size_t group = last_tree(rest);
+  if (rest.empty() || !rest[group].is_group_open() || rest[group].whole_span() != list_span) {
+    rest.clear();
+    ast::emit(node, rest);
+    out.write(rest);
+    return;
+  }
+  const Token& open = rest[group];
+  const std::span<const Token> trees(rest.tokens());
+  out.write(trees.first(group), rest);
+  out.open_group(open.delimiter(), open.span, open.close_span(), open.whole_span());
+  out.write(trees.subspan(group + 1, open.inner_size()), rest);  // an impl's inner attributes
+  TokenStream one;
+  for (const Element& element : elements) {
+    one.clear();
+    ast::emit(element, one);
+    out.write(one);
+  }
+  out.close_group();
 }
 
 void write_contracttype(const TokenStream& item, TokenSink& out) {
   Result<ast::DeriveInput> parsed = parse_derive_input(item);
   if (!parsed.ok()) return write_report(parsed.error(), out);
+  ast::DeriveInput& input = parsed.value();
   write_derive_attribute(out);
-  write_reemitted(parsed.value(), item.size(), out);
+  if (input.kind == ast::DataKind::Enum) {
+    write_reemitted(input, input.variants, input.variants_span, item.size(), out);
+  } else {
+    write_reemitted(input, input.fields.fields, input.fields.group_span, item.size(), out);
+  }
 }
 
 void write_derive_output(const TokenStream& input, TokenSink& out) {
@@ -63,9 +105,8 @@ void write_derive_output(const TokenStream& input, TokenSink& out) {
 void write_contractimpl(const TokenStream& item, TokenSink& out) {
   Result<ast::ItemImpl> parsed = parse_item_impl(item);
   if (!parsed.ok()) return write_report(parsed.error(), out);
-  const ast::ItemImpl& block = parsed.value();
-  // The block re-emits about as many entries as it was read from.
-  write_reemitted(block, item.size(), out);
+  ast::ItemImpl& block = parsed.value();
+  write_reemitted(block, block.items, block.brace_span, item.size(), out);
   derive_contract_function_set(block.self_ty, get_methods(block), out);
 }
 

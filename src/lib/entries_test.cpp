@@ -96,6 +96,47 @@ TEST(ContractType, KeepsAUnionForTheDeriveToRefuse) {
   EXPECT_EQ(text_of(out.tokens), std::string(kDeriveAttribute) + " union U { a : u32 }");
 }
 
+// The item comes back as the parser re-emits it, written piece by piece
+// around its long list (fields, variants, impl items): every shape of item,
+// with the list in the last group or not, with an impl's inner attributes.
+TEST(Entries, GiveBackTheItemExactlyAsReemitted) {
+  struct Case {
+    MacroKind kind;
+    const char* input;
+  } cases[] = {
+      {MacroKind::ContractType, "pub struct S<T: X> where T: Y { #[a] pub a: u32, b: T, }"},
+      {MacroKind::ContractType, "struct S<T>(pub u8, T) where T: Fn();"},
+      {MacroKind::ContractType, "struct U;"},
+      {MacroKind::ContractType, "struct E {}"},
+      {MacroKind::ContractType, "enum E<T> where T: X { A, #[b] B(u8) = 2, C { x: T } }"},
+      {MacroKind::ContractType, "enum Never {}"},
+      {MacroKind::ContractType, "union U { a: u32 }"},
+      {MacroKind::ContractImpl, "impl C { #![inner] #[x] fn f(h: &H) {} const K: u8 = 1; m!(); }"},
+      {MacroKind::ContractImpl, "unsafe impl<T> Tr for C<T> where T: X {}"},
+  };
+  for (const Case& c : cases) {
+    const Source source = lex_text(c.input);
+    TokenStream expected;
+    size_t first = 0;
+    if (c.kind == MacroKind::ContractImpl) {
+      const Result<ast::ItemImpl> parsed = parse_item_impl(source.tokens);
+      ASSERT_TRUE(parsed.ok()) << c.input;
+      expected = reemitted(parsed);
+    } else {
+      const Result<ast::DeriveInput> parsed = parse_derive_input(source.tokens);
+      ASSERT_TRUE(parsed.ok()) << c.input;
+      expected = reemitted(parsed);
+      first = kDeriveAttributeSize;
+    }
+    const Expansion out = run(c.kind, source);
+    ASSERT_FALSE(out.failed) << c.input;
+    ASSERT_GE(out.tokens.size(), first + expected.size()) << c.input;
+    TokenStream given_back;
+    given_back.append_range(out.tokens, first, first + expected.size());
+    EXPECT_TRUE(given_back == expected) << c.input << "\n" << text_of(given_back);
+  }
+}
+
 // The item is dropped: only the parser's report stands in its place.
 TEST(Entries, ReturnOnlyTheParsersReportForItemsTheyDoNotTake) {
   struct Case {
