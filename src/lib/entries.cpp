@@ -37,29 +37,36 @@ size_t last_tree(const TokenStream& tokens) {
   return last;
 }
 
+template <typename Node>
+void write_whole_emission(const Node& node, TokenSink& out) {
+  TokenStream emitted;
+  ast::emit(node, emitted);
+  out.write(emitted);
+}
+
 // Writes a node's re-emission, the input it was parsed from as it stood,
 // without holding the whole of it: `elements`, the node's long list (an
 // impl's items, an enum's variants, a struct's fields), is taken out while
 // the rest is emitted, and the group that holds them there, its last tree,
 // is then written with what else it holds and the elements after it, each
-// emitted on its own. A node whose list
-// is not in its last tree (a tuple struct's, before a where-clause) is
-// emitted whole. `input_size` is what the node was parsed from: a sink that
+// emitted on its own. A short list is emitted with the rest, since holding
+// it costs little and one emission less than one for each element; so is a
+// list that is not in the node's last tree (a tuple struct's, before a
+// where-clause). `input_size` is what the node was parsed from: a sink that
 // keeps the output makes room for about as many entries.
 template <typename Node, typename Element>
 void write_reemitted(Node& node, std::vector<Element>& elements, Span list_span, size_t input_size,
                      TokenSink& out) {
+  constexpr size_t kHeldList = 32;
   out.reserve(input_size);
+  if (elements.size() <= kHeldList) return write_whole_emission(node, out);
   TokenStream rest;
   std::vector<Element> taken = std::exchange(elements, {});
   ast::emit(node, rest);
   elements = std::move(taken);
   const size_t group = last_tree(rest);
   if (rest.empty() || !rest[group].is_group_open() || rest[group].whole_span() != list_span) {
-    rest.clear();
-    ast::emit(node, rest);
-    out.write(rest);
-    return;
+    return write_whole_emission(node, out);
   }
   const Token& open = rest[group];
   const std::span<const Token> trees(rest.tokens());

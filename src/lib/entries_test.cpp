@@ -96,22 +96,43 @@ TEST(ContractType, KeepsAUnionForTheDeriveToRefuse) {
   EXPECT_EQ(text_of(out.tokens), std::string(kDeriveAttribute) + " union U { a : u32 }");
 }
 
-// The item comes back as the parser re-emits it, written piece by piece
-// around its long list (fields, variants, impl items): every shape of item,
-// with the list in the last group or not, with an impl's inner attributes.
+// `count` copies of `element`, each `$` in copy i replaced by i.
+std::string repeated(std::string_view element, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    for (char c : element)
+      out += c == '$' ? std::to_string(i) : std::string(1, c);
+  }
+  return out;
+}
+
+// The item comes back as the parser re-emits it, a long list (fields,
+// variants, impl items) written piece by piece: every shape of item, with the
+// list in the last group or not, with an impl's inner attributes, short
+// lists and long ones.
 TEST(Entries, GiveBackTheItemExactlyAsReemitted) {
+  const std::string fields = repeated("#[a] pub f$: u32, ", 40);
+  const std::string variants = repeated("V$, #[b] W$(u8) = 2, ", 20);
+  const std::string items = repeated("fn f$(h: &H) {} const K$: u8 = 1; m!(); ", 14);
+  const std::string long_items = "impl C { #![inner] " + items + " }";
+  const std::string long_struct = "pub struct S<T: X> where T: Y { " + fields + "b: T }";
+  const std::string long_enum = "enum E<T> where T: X { " + variants + "C { x: T } }";
+  const std::string long_tuple = "struct S<T>(" + repeated("pub u8, ", 40) + "T) where T: Fn();";
   struct Case {
     MacroKind kind;
-    const char* input;
+    std::string input;
   } cases[] = {
       {MacroKind::ContractType, "pub struct S<T: X> where T: Y { #[a] pub a: u32, b: T, }"},
-      {MacroKind::ContractType, "struct S<T>(pub u8, T) where T: Fn();"},
+      {MacroKind::ContractType, long_struct},
+      {MacroKind::ContractType, long_tuple},
       {MacroKind::ContractType, "struct U;"},
       {MacroKind::ContractType, "struct E {}"},
       {MacroKind::ContractType, "enum E<T> where T: X { A, #[b] B(u8) = 2, C { x: T } }"},
+      {MacroKind::ContractType, long_enum},
       {MacroKind::ContractType, "enum Never {}"},
-      {MacroKind::ContractType, "union U { a: u32 }"},
+      {MacroKind::ContractType, "union U { " + fields + " }"},
       {MacroKind::ContractImpl, "impl C { #![inner] #[x] fn f(h: &H) {} const K: u8 = 1; m!(); }"},
+      {MacroKind::ContractImpl, long_items},
       {MacroKind::ContractImpl, "unsafe impl<T> Tr for C<T> where T: X {}"},
   };
   for (const Case& c : cases) {
