@@ -451,9 +451,7 @@ QuoteValue QuoteValue::element(size_t i) const {
     return QuoteValue((*fragments)[i]);
   }
   if (const auto* lazy = std::get_if<LazyList>(&value_)) {
-    QuoteValue element(Unsuffixed{0});
-    element.value_ = LazyElement{lazy->write, lazy->call, i};
-    return element;
+    return QuoteValue(LazyElement{lazy->write, lazy->call, i});
   }
   const QuoteValue& element = std::get<std::span<const QuoteValue>>(value_)[i];
   if (element.is_list()) template_bug("a list is an element of a list");

@@ -84,9 +84,10 @@ concept EmitsTokens =
 };
 
 // What a slot is bound to for one expansion: a fragment interpolated as it
-// stands, one token, a made literal or identifier, a node, or a list walked by a repetition
-// (of fragments, of values of any of the other kinds, or made lazily). Values
-// refer to what the caller owns; nothing is copied until expansion.
+// stands, one token, a made literal or identifier, a node, or a list walked
+// by a repetition (of fragments, of values of any of the other kinds, or made
+// lazily). Values refer to what the caller owns; nothing is copied until
+// expansion.
 class QuoteValue {
  public:
   QuoteValue(const TokenStream& fragment) : value_(&fragment) {}
@@ -133,6 +134,7 @@ class QuoteValue {
   };
 
   explicit QuoteValue(LazyList list) : value_(list) {}
+  explicit QuoteValue(LazyElement element) : value_(element) {}
 
   template <typename Node>
   static void emit_erased(const void* node, TokenStream& out) {
