@@ -47,10 +47,12 @@ const TextRecord* TextArena::add(std::string_view text, uint32_t suffix_len) {
       (sizeof(TextRecord) + text.size() + alignof(TextRecord) - 1) & ~(alignof(TextRecord) - 1);
   if (bytes > left_) {
     const size_t chunk = std::max(bytes, next_chunk_);
-    chunks_.reserve(chunks_.size() + 1);
-    chunks_.push_back(new std::byte[chunk]);
+    // The slot first, so that a failed allocation leaves nothing to leak.
+    chunks_.push_back(nullptr);
+    chunks_.back() = new std::byte[chunk];
     next_ = chunks_.back();
     left_ = chunk;
+    last_chunk_ = chunk;
     // Growing chunks keep a small stream small and a large one at few chunks.
     next_chunk_ = std::min(2 * chunk, kMaxChunk);
   }
@@ -85,12 +87,25 @@ ArenaRef& ArenaRef::operator=(ArenaRef other) noexcept {
   return *this;
 }
 
+bool ArenaRef::is_only_owner() const {
+  return arena_ != nullptr && __atomic_load_n(&arena_->owners_, __ATOMIC_ACQUIRE) == 1;
+}
+
 ArenaRef::~ArenaRef() {
   // The release and acquire order every owner's writes to the arena before
   // its deletion.
   if (arena_ != nullptr && __atomic_fetch_sub(&arena_->owners_, 1, __ATOMIC_ACQ_REL) == 1) {
     delete arena_;
   }
+}
+
+void TextArena::rewind() {
+  if (chunks_.empty()) return;
+  for (auto chunk = chunks_.begin(); chunk != chunks_.end() - 1; ++chunk)
+    delete[] * chunk;
+  chunks_.erase(chunks_.begin(), chunks_.end() - 1);
+  next_ = chunks_.back();
+  left_ = last_chunk_;
 }
 
 namespace {
@@ -185,6 +200,16 @@ void TokenStream::reserve_texts(size_t bytes) {
   arenas_.push_back(std::move(arena));
 }
 
+void TokenStream::reuse() {
+  tokens_.clear();
+  if (arenas_.size() == 1 && arenas_.front().get() == own_ && arenas_.front().is_only_owner()) {
+    own_->rewind();
+    return;
+  }
+  arenas_.clear();
+  reserve_texts(0);
+}
+
 void TokenStream::share_texts(const TokenStream& other) {
   for (const ArenaRef& arena : other.arenas_) {
     // A stream shares with few others, and mostly with the one it shared
@@ -257,9 +282,12 @@ void TokenStream::append(TokenStream&& other) {
 }
 
 void TokenStream::append_range(const TokenStream& other, size_t begin, size_t end) {
-  tokens_.insert(tokens_.end(), other.tokens_.begin() + static_cast<std::ptrdiff_t>(begin),
-                 other.tokens_.begin() + static_cast<std::ptrdiff_t>(end));
-  share_texts(other);
+  append_trees(std::span<const Token>(other.tokens_).subspan(begin, end - begin), other);
+}
+
+void TokenStream::append_trees(std::span<const Token> trees, const TokenStream& owner) {
+  tokens_.insert(tokens_.end(), trees.begin(), trees.end());
+  share_texts(owner);
 }
 
 bool same_token(const Token& a, const Token& b) {
