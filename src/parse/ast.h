@@ -3,17 +3,20 @@
 //
 // Nodes keep every input token with its span and spacing so that an item can
 // be printed back (`emit`). Parts that no generator looks into (a type, an
-// attribute, a visibility, a where-clause, an expression) are kept as the
-// stream of their re-emission: groups the parser took apart already rebuilt
-// with all three spans set to the input group's whole span, and token runs
-// the parser does not look into (attribute arguments, expressions, macro
-// bodies, the statements of a block) copied unchanged.
+// attribute, a visibility, a where-clause, an expression) are kept as their
+// re-emission (`Tokens`): groups the parser took apart rebuilt with all three
+// spans set to the input group's whole span, and token runs the parser does
+// not look into (attribute arguments, expressions, macro bodies, the
+// statements of a block) unchanged. Such a part is mostly a range of the
+// input itself, so an item costs little beside the stream it was parsed from.
 //
-// A node's single tokens (names, keywords, punctuation) refer to the texts of
-// the stream it was parsed from, so a node lives no longer than that stream;
-// its streams share their texts and may outlive it.
+// A node refers to the stream it was parsed from (its single tokens to that
+// stream's texts, its parts to its entries), so a node lives no longer than
+// that stream. What a node emits shares the texts and may outlive both.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,19 +24,50 @@
 
 namespace velmora::ast {
 
+// A part as re-emitted: the entries [begin, end) of a stream, in which the
+// groups of the first `respanned_levels` nesting levels (counted from the
+// part's top level) are emitted with all three spans set to their whole
+// span. The stream is the item's input wherever the re-emission is the input
+// with at most that change, which covers what the parser takes apart (an
+// attribute's brackets and arguments, a tuple type, a block's braces); any
+// other part is a range of the stream of parts the item rebuilt.
+class Tokens {
+ public:
+  // The most levels a part may respan, and the most entries its stream may
+  // hold before `end`.
+  static constexpr unsigned kMaxRespannedLevels = 3;
+  static constexpr size_t kMaxEnd = (size_t{1} << 30) - 1;
+
+  Tokens() = default;
+  // Throws std::length_error for an `end` past kMaxEnd.
+  Tokens(const TokenStream& stream, size_t begin, size_t end, unsigned respanned_levels);
+
+  bool empty() const { return begin_ == end_; }
+
+  friend void emit(const Tokens& node, TokenStream& out);
+
+ private:
+  const TokenStream* stream_ = nullptr;
+  uint32_t begin_ = 0;
+  uint32_t end_ : 30 = 0;
+  uint32_t respanned_ : 2 = 0;
+};
+
+static_assert(sizeof(Tokens) == 16, "a kept part is a small view");
+
 // `#[...]` or `#![...]`, as re-emitted.
 struct Attribute {
-  TokenStream tokens;
+  Tokens tokens;
 };
 
 // Any Rust type, as re-emitted.
 struct Type {
-  TokenStream tokens;
+  Tokens tokens;
 };
 
 struct Field {
   std::vector<Attribute> attrs;
-  TokenStream vis;             // empty when there is none
+  Tokens vis;                  // empty when there is none
   std::optional<Token> ident;  // named fields only
   std::optional<Token> colon;  // named fields only
   Type ty;
@@ -52,7 +86,7 @@ struct Variant {
   std::vector<Attribute> attrs;
   Token ident;
   Fields fields;
-  TokenStream discriminant;  // `= expr` as written; empty when there is none
+  Tokens discriminant;  // `= expr` as written; empty when there is none
   std::optional<Token> comma;
 };
 
@@ -60,22 +94,27 @@ enum class GenericParamKind { Lifetime, Type, Const };
 
 struct GenericParam {
   GenericParamKind kind = GenericParamKind::Type;
-  TokenStream tokens;  // attributes, name, bounds and default, as re-emitted
+  Tokens tokens;  // attributes, name, bounds and default, as re-emitted
   std::optional<Token> comma;
 };
 
 struct Generics {
   std::optional<Token> lt;  // `<`
   std::vector<GenericParam> params;
-  std::optional<Token> gt;   // `>`
-  TokenStream where_clause;  // `where ...` as re-emitted; empty when none
+  std::optional<Token> gt;  // `>`
+  Tokens where_clause;      // `where ...` as re-emitted; empty when none
 };
 
 enum class DataKind { Struct, Enum, Union };
 
+// The parts of an item that are no range of its input, for its `Tokens` to
+// refer to; made when the first one is. It moves with the item and keeps its
+// place, so the item's parts stay valid.
+using RebuiltParts = std::unique_ptr<TokenStream>;
+
 struct DeriveInput {
   std::vector<Attribute> attrs;
-  TokenStream vis;
+  Tokens vis;
   Token keyword;  // `struct`, `enum` or `union`
   Token ident;
   Generics generics;
@@ -84,6 +123,7 @@ struct DeriveInput {
   std::vector<Variant> variants;  // Enum
   Span variants_span;             // Enum: whole span of the variant group
   std::optional<Token> semi;      // unit and tuple structs
+  RebuiltParts rebuilt;
 };
 
 // A parameter of a function: a receiver (`self`, `&self`, `&'a mut self`,
@@ -93,37 +133,37 @@ struct FnArg {
   std::vector<Attribute> attrs;
   // Typed: the pattern. Receiver: the receiver up to its colon, if it has one
   // (`&'a mut self`, `mut self`, `self`).
-  TokenStream pat;
+  Tokens pat;
   std::optional<Token> colon;
   std::optional<Type> ty;  // typed parameters, and receivers written `self: T`
   std::optional<Token> comma;
 };
 
 struct Signature {
-  TokenStream qualifiers;  // `const`, `async`, `unsafe`, `extern "abi"` as written
+  Tokens qualifiers;  // `const`, `async`, `unsafe`, `extern "abi"` as written
   Token fn_token;
   Token ident;
   Generics generics;
   Span paren_span;  // whole span of the parameter group
   std::vector<FnArg> inputs;
-  TokenStream variadic;  // `...` with its attributes and pattern; empty when none
-  TokenStream output;    // `-> Type`; empty when none
+  Tokens variadic;  // `...` with its attributes and pattern; empty when none
+  Tokens output;    // `-> Type`; empty when none
 };
 
 struct ImplItemFn {
   std::vector<Attribute> attrs;
-  TokenStream vis;
+  Tokens vis;
   std::optional<Token> defaultness;
   Signature sig;
-  TokenStream body;  // the block (brace group rebuilt, statements as written) or `;`
+  Tokens body;  // the block (brace group rebuilt, statements as written) or `;`
 };
 
 enum class ImplItemKind { Const, Fn, Type, Macro, Verbatim };
 
 struct ImplItem {
   ImplItemKind kind = ImplItemKind::Verbatim;
-  ImplItemFn fn;       // kind == Fn
-  TokenStream tokens;  // every other kind, as re-emitted
+  ImplItemFn fn;  // kind == Fn
+  Tokens tokens;  // every other kind, as re-emitted
 };
 
 struct ItemImpl {
@@ -132,14 +172,16 @@ struct ItemImpl {
   std::optional<Token> unsafety;
   Token impl_token;
   Generics generics;
-  TokenStream trait_;  // `!`? path `for`; empty for an inherent impl
+  Tokens trait_;  // `!`? path `for`; empty for an inherent impl
   Type self_ty;
   Span brace_span;  // whole span of the item group
   std::vector<Attribute> inner_attrs;
   std::vector<ImplItem> items;
+  RebuiltParts rebuilt;
 };
 
 // Re-emission: the node's tokens with their input spans (see the file comment).
+void emit(const Tokens& node, TokenStream& out);
 void emit(const Attribute& node, TokenStream& out);
 void emit(const Type& node, TokenStream& out);
 void emit(const Field& node, TokenStream& out);

@@ -32,11 +32,16 @@ bool parse_meta(Parser& p, TokenStream& out) {
   return true;
 }
 
+bool parse_attribute(Parser& p, bool inner, TokenStream& out) {
+  p.copy(out, inner ? 2 : 1);
+  return p.rebuild_group(out, [&] { return parse_meta(p, out); });
+}
+
 bool parse_attributes(Parser& p, bool inner, std::vector<ast::Attribute>& attrs) {
   while (peek_attribute(p, inner)) {
-    TokenStream& out = attrs.emplace_back().tokens;
-    p.copy(out, inner ? 2 : 1);
-    if (!p.rebuild_group(out, [&] { return parse_meta(p, out); })) return false;
+    const bool parsed = p.keep(attrs.emplace_back().tokens,
+                               [&](TokenStream& out) { return parse_attribute(p, inner, out); });
+    if (!parsed) return false;
   }
   return true;
 }
@@ -68,10 +73,9 @@ bool parse_inner_attributes(Parser& p, std::vector<ast::Attribute>& attrs) {
 }
 
 bool parse_outer_attributes(Parser& p, TokenStream& out) {
-  std::vector<ast::Attribute> attrs;
-  if (!parse_outer_attributes(p, attrs)) return false;
-  for (ast::Attribute& attr : attrs)
-    out.append(std::move(attr.tokens));
+  while (peek_attribute(p, false)) {
+    if (!parse_attribute(p, false, out)) return false;
+  }
   return true;
 }
 
@@ -87,6 +91,10 @@ bool parse_visibility(Parser& p, TokenStream& out) {
     p.copy(out);
     return true;
   });
+}
+
+bool parse_visibility(Parser& p, ast::Tokens& vis) {
+  return p.keep(vis, [&](TokenStream& out) { return parse_visibility(p, out); });
 }
 
 }  // namespace velmora::parse

@@ -21,5 +21,6 @@ namespace velmora::parse {
 // A group after `pub` that is none of these is left alone: in `struct
 // S(pub (A, B))` it is the field's type.
 [[nodiscard]] bool parse_visibility(Parser& p, TokenStream& out);
+[[nodiscard]] bool parse_visibility(Parser& p, ast::Tokens& vis);
 
 }  // namespace velmora::parse

@@ -29,12 +29,12 @@ bool parse_named_field(Parser& p, ast::Field& field) {
   if (!parse_name(p, field.ident.emplace())) return false;
   if (!p.peek_single_colon()) return p.fail_expected("`:`");
   field.colon = p.take();
-  return parse::parse_type(p, field.ty.tokens) && parse_list_comma(p, field.comma, "}");
+  return parse::parse_type(p, field.ty) && parse_list_comma(p, field.comma, "}");
 }
 
 bool parse_unnamed_field(Parser& p, ast::Field& field) {
   return parse::parse_outer_attributes(p, field.attrs) && parse::parse_visibility(p, field.vis) &&
-         parse::parse_type(p, field.ty.tokens) && parse_list_comma(p, field.comma, ")");
+         parse::parse_type(p, field.ty) && parse_list_comma(p, field.comma, ")");
 }
 
 // `{ a: A, ... }` or `( A, ... )`, whichever stands next.
@@ -42,6 +42,7 @@ bool parse_fields(Parser& p, ast::Fields& fields) {
   const bool named = p.peek_group(Delimiter::Brace);
   fields.style = named ? ast::FieldsStyle::Named : ast::FieldsStyle::Unnamed;
   fields.group_span = p.peek()->whole_span();
+  fields.fields.reserve(p.count_commas_in_group() + 1);
   return p.within_group([&] {
     while (!p.at_end()) {
       ast::Field& field = fields.fields.emplace_back();
@@ -56,8 +57,10 @@ bool peek_fields(const Parser& p) {
 }
 
 // `= expression`, kept as written up to the `,` that ends the variant.
-bool parse_discriminant(Parser& p, TokenStream& out) {
-  return !p.eat_punct('=', out) || parse::copy_expression(p, ',', out);
+bool parse_discriminant(Parser& p, ast::Tokens& discriminant) {
+  return p.keep(discriminant, [&](TokenStream& out) {
+    return !p.eat_punct('=', out) || parse::copy_expression(p, ',', out);
+  });
 }
 
 bool parse_variant(Parser& p, ast::Variant& variant) {
@@ -71,6 +74,7 @@ bool parse_variant(Parser& p, ast::Variant& variant) {
 bool parse_variants(Parser& p, ast::DeriveInput& item) {
   if (!p.peek_group(Delimiter::Brace)) return p.fail_expected("`{`");
   item.variants_span = p.peek()->whole_span();
+  item.variants.reserve(p.count_commas_in_group() + 1);
   return p.within_group([&] {
     while (!p.at_end()) {
       if (!parse_variant(p, item.variants.emplace_back())) return false;
@@ -87,7 +91,7 @@ bool parse_semi(Parser& p, std::optional<Token>& semi) {
 
 // Named fields come after the where-clause, tuple fields before it.
 bool parse_struct_body(Parser& p, ast::DeriveInput& item) {
-  TokenStream& where_clause = item.generics.where_clause;
+  ast::Tokens& where_clause = item.generics.where_clause;
   if (p.peek_group(Delimiter::Parenthesis)) {
     return parse_fields(p, item.fields) && parse::parse_where_clause(p, where_clause) &&
            parse_semi(p, item.semi);
@@ -136,8 +140,9 @@ bool parse_item(Parser& p, ast::DeriveInput& item) {
 }  // namespace
 
 Result<ast::DeriveInput> parse_derive_input(const TokenStream& input) {
-  Parser p(input);
   ast::DeriveInput item;
+  parse::PartWriter parts(input, item.rebuilt);
+  Parser p(input, parts);
   if (!parse_item(p, item)) return p.take_error();
   return item;
 }

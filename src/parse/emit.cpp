@@ -2,11 +2,19 @@
 // re-emission; what remains is putting them in order and rebuilding the
 // groups that the parser took apart (field, variant and parameter lists, the
 // item group of an impl) around them.
+#include <stdexcept>
+
 #include "parse/ast.h"
 
 namespace velmora::ast {
 
 namespace {
+
+Token respanned(Token token, Span whole) {
+  token.span = whole;
+  token.set_group_spans(whole, whole);
+  return token;
+}
 
 void emit_optional(const std::optional<Token>& token, TokenStream& out) {
   if (token) out.push(*token);
@@ -35,30 +43,30 @@ void emit_fields(const Fields& fields, TokenStream& out) {
 }
 
 void emit_signature(const Signature& sig, TokenStream& out) {
-  out.append(sig.qualifiers);
+  emit(sig.qualifiers, out);
   out.push(sig.fn_token);
   out.push(sig.ident);
   emit_generic_params(sig.generics, out);
   emit_group(Delimiter::Parenthesis, sig.paren_span, out, [&] {
     emit_all(sig.inputs, out);
-    out.append(sig.variadic);
+    emit(sig.variadic, out);
   });
-  out.append(sig.output);
-  out.append(sig.generics.where_clause);
+  emit(sig.output, out);
+  emit(sig.generics.where_clause, out);
 }
 
 void emit_derive_body(const DeriveInput& node, TokenStream& out) {
-  const TokenStream& where_clause = node.generics.where_clause;
+  const Tokens& where_clause = node.generics.where_clause;
   if (node.kind == DataKind::Enum) {
-    out.append(where_clause);
+    emit(where_clause, out);
     emit_group(Delimiter::Brace, node.variants_span, out, [&] { emit_all(node.variants, out); });
     return;
   }
   if (node.fields.style == FieldsStyle::Unnamed) {
     emit_fields(node.fields, out);
-    out.append(where_clause);
+    emit(where_clause, out);
   } else {
-    out.append(where_clause);
+    emit(where_clause, out);
     emit_fields(node.fields, out);
   }
   emit_optional(node.semi, out);
@@ -66,17 +74,56 @@ void emit_derive_body(const DeriveInput& node, TokenStream& out) {
 
 }  // namespace
 
+Tokens::Tokens(const TokenStream& stream, size_t begin, size_t end, unsigned respanned_levels)
+    : stream_(&stream),
+      begin_(static_cast<uint32_t>(begin)),
+      end_(static_cast<uint32_t>(end)),
+      respanned_(respanned_levels) {
+  if (end > kMaxEnd) throw std::length_error("an item of too many tokens");
+}
+
+// The groups on the respanned levels are entered and written one entry at a
+// time; everything else goes as whole runs of the stream.
+void emit(const Tokens& node, TokenStream& out) {
+  if (node.empty()) return;
+  const TokenStream& stream = *node.stream_;
+  if (node.respanned_ == 0) return out.append_range(stream, node.begin_, node.end_);
+  Span wholes[Tokens::kMaxRespannedLevels];
+  unsigned depth = 0;
+  size_t run = node.begin_;
+  size_t pos = node.begin_;
+  while (pos < node.end_) {
+    const Token& token = stream[pos];
+    const bool entered = token.is_group_open() && depth < node.respanned_;
+    if (!entered && !token.is_group_close()) {
+      pos += token.tree_size();
+      continue;
+    }
+    out.append_range(stream, run, pos);
+    Span whole;
+    if (entered) {
+      whole = token.whole_span();
+      wholes[depth++] = whole;
+    } else {
+      whole = wholes[--depth];
+    }
+    out.push(respanned(token, whole), stream);
+    run = ++pos;
+  }
+  out.append_range(stream, run, node.end_);
+}
+
 void emit(const Attribute& node, TokenStream& out) {
-  out.append(node.tokens);
+  emit(node.tokens, out);
 }
 
 void emit(const Type& node, TokenStream& out) {
-  out.append(node.tokens);
+  emit(node.tokens, out);
 }
 
 void emit(const Field& node, TokenStream& out) {
   emit_all(node.attrs, out);
-  out.append(node.vis);
+  emit(node.vis, out);
   emit_optional(node.ident, out);
   emit_optional(node.colon, out);
   emit(node.ty, out);
@@ -87,13 +134,13 @@ void emit(const Variant& node, TokenStream& out) {
   emit_all(node.attrs, out);
   out.push(node.ident);
   emit_fields(node.fields, out);
-  out.append(node.discriminant);
+  emit(node.discriminant, out);
   emit_optional(node.comma, out);
 }
 
 void emit(const FnArg& node, TokenStream& out) {
   emit_all(node.attrs, out);
-  out.append(node.pat);
+  emit(node.pat, out);
   emit_optional(node.colon, out);
   if (node.ty) emit(*node.ty, out);
   emit_optional(node.comma, out);
@@ -101,19 +148,19 @@ void emit(const FnArg& node, TokenStream& out) {
 
 void emit(const ImplItem& node, TokenStream& out) {
   if (node.kind != ImplItemKind::Fn) {
-    out.append(node.tokens);
+    emit(node.tokens, out);
     return;
   }
   emit_all(node.fn.attrs, out);
-  out.append(node.fn.vis);
+  emit(node.fn.vis, out);
   emit_optional(node.fn.defaultness, out);
   emit_signature(node.fn.sig, out);
-  out.append(node.fn.body);
+  emit(node.fn.body, out);
 }
 
 void emit(const DeriveInput& node, TokenStream& out) {
   emit_all(node.attrs, out);
-  out.append(node.vis);
+  emit(node.vis, out);
   out.push(node.keyword);
   out.push(node.ident);
   emit_generic_params(node.generics, out);
@@ -126,9 +173,9 @@ void emit(const ItemImpl& node, TokenStream& out) {
   emit_optional(node.unsafety, out);
   out.push(node.impl_token);
   emit_generic_params(node.generics, out);
-  out.append(node.trait_);
+  emit(node.trait_, out);
   emit(node.self_ty, out);
-  out.append(node.generics.where_clause);
+  emit(node.generics.where_clause, out);
   emit_group(Delimiter::Brace, node.brace_span, out, [&] {
     emit_all(node.inner_attrs, out);
     emit_all(node.items, out);
@@ -144,7 +191,7 @@ void emit_generic_params(const Generics& generics, TokenStream& out) {
   bool separated = true;
   for (const GenericParam& param : generics.params) {
     if (param.kind != GenericParamKind::Lifetime) continue;
-    out.append(param.tokens);
+    emit(param.tokens, out);
     emit_optional(param.comma, out);
     separated = param.comma.has_value();
   }
@@ -154,7 +201,7 @@ void emit_generic_params(const Generics& generics, TokenStream& out) {
       out.push_punct(',', Spacing::Alone, Span::call_site());
       separated = true;
     }
-    out.append(param.tokens);
+    emit(param.tokens, out);
     emit_optional(param.comma, out);
   }
   out.push(*generics.gt);
