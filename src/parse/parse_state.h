@@ -150,7 +150,8 @@ class Parser {
   // there, and `body` may write parts parsed since then first.
   template <typename Body>
   [[nodiscard]] bool keep(ast::Tokens& part, Body&& body) {
-    return keep(part, cursor_, std::forward<Body>(body));
+    const Cursor from = cursor_;
+    return keep(part, from, std::forward<Body>(body));
   }
   template <typename Body>
   [[nodiscard]] bool keep(ast::Tokens& part, const Cursor& from, Body&& body) {
