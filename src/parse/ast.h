@@ -55,6 +55,27 @@ class Tokens {
 
 static_assert(sizeof(Tokens) == 16, "a kept part is a small view");
 
+// A token that an item may leave out, in the room of the token alone: an
+// absent one is the default Token, a punctuation without a character, which
+// no stream holds.
+class OptionalToken {
+ public:
+  OptionalToken() = default;
+  OptionalToken(const Token& token) : token_(token) {}
+
+  bool has_value() const { return !token_.is_punct('\0'); }
+  explicit operator bool() const { return has_value(); }
+  const Token& operator*() const { return token_; }
+  const Token* operator->() const { return &token_; }
+  // The token, absent until the caller sets it.
+  Token& emplace() { return token_ = Token(); }
+
+ private:
+  Token token_;
+};
+
+static_assert(sizeof(OptionalToken) == sizeof(Token), "an absent token costs no more");
+
 // `#[...]` or `#![...]`, as re-emitted.
 struct Attribute {
   Tokens tokens;
@@ -67,11 +88,11 @@ struct Type {
 
 struct Field {
   std::vector<Attribute> attrs;
-  Tokens vis;                  // empty when there is none
-  std::optional<Token> ident;  // named fields only
-  std::optional<Token> colon;  // named fields only
+  Tokens vis;           // empty when there is none
+  OptionalToken ident;  // named fields only
+  OptionalToken colon;  // named fields only
   Type ty;
-  std::optional<Token> comma;  // the `,` after the field, if written
+  OptionalToken comma;  // the `,` after the field, if written
 };
 
 enum class FieldsStyle { Named, Unnamed, Unit };
@@ -87,7 +108,7 @@ struct Variant {
   Token ident;
   Fields fields;
   Tokens discriminant;  // `= expr` as written; empty when there is none
-  std::optional<Token> comma;
+  OptionalToken comma;
 };
 
 enum class GenericParamKind { Lifetime, Type, Const };
@@ -95,14 +116,14 @@ enum class GenericParamKind { Lifetime, Type, Const };
 struct GenericParam {
   GenericParamKind kind = GenericParamKind::Type;
   Tokens tokens;  // attributes, name, bounds and default, as re-emitted
-  std::optional<Token> comma;
+  OptionalToken comma;
 };
 
 struct Generics {
-  std::optional<Token> lt;  // `<`
+  OptionalToken lt;  // `<`
   std::vector<GenericParam> params;
-  std::optional<Token> gt;  // `>`
-  Tokens where_clause;      // `where ...` as re-emitted; empty when none
+  OptionalToken gt;     // `>`
+  Tokens where_clause;  // `where ...` as re-emitted; empty when none
 };
 
 enum class DataKind { Struct, Enum, Union };
@@ -122,7 +143,7 @@ struct DeriveInput {
   Fields fields;                  // Struct and Union (Union is always Named)
   std::vector<Variant> variants;  // Enum
   Span variants_span;             // Enum: whole span of the variant group
-  std::optional<Token> semi;      // unit and tuple structs
+  OptionalToken semi;             // unit and tuple structs
   RebuiltParts rebuilt;
 };
 
@@ -134,9 +155,9 @@ struct FnArg {
   // Typed: the pattern. Receiver: the receiver up to its colon, if it has one
   // (`&'a mut self`, `mut self`, `self`).
   Tokens pat;
-  std::optional<Token> colon;
+  OptionalToken colon;
   std::optional<Type> ty;  // typed parameters, and receivers written `self: T`
-  std::optional<Token> comma;
+  OptionalToken comma;
 };
 
 struct Signature {
@@ -153,7 +174,7 @@ struct Signature {
 struct ImplItemFn {
   std::vector<Attribute> attrs;
   Tokens vis;
-  std::optional<Token> defaultness;
+  OptionalToken defaultness;
   Signature sig;
   Tokens body;  // the block (brace group rebuilt, statements as written) or `;`
 };
@@ -168,8 +189,8 @@ struct ImplItem {
 
 struct ItemImpl {
   std::vector<Attribute> attrs;
-  std::optional<Token> defaultness;
-  std::optional<Token> unsafety;
+  OptionalToken defaultness;
+  OptionalToken unsafety;
   Token impl_token;
   Generics generics;
   Tokens trait_;  // `!`? path `for`; empty for an inherent impl

@@ -14,7 +14,7 @@ using parse::parse_name;
 using parse::Parser;
 
 // After a field or a variant: a `,`, or the end of the list.
-bool parse_list_comma(Parser& p, std::optional<Token>& comma, std::string_view close) {
+bool parse_list_comma(Parser& p, ast::OptionalToken& comma, std::string_view close) {
   if (p.peek_punct(',')) {
     comma = p.take();
     return true;
@@ -83,7 +83,7 @@ bool parse_variants(Parser& p, ast::DeriveInput& item) {
   });
 }
 
-bool parse_semi(Parser& p, std::optional<Token>& semi) {
+bool parse_semi(Parser& p, ast::OptionalToken& semi) {
   if (!p.peek_punct(';')) return p.fail_expected("`;`");
   semi = p.take();
   return true;

@@ -16,7 +16,7 @@ Token respanned(Token token, Span whole) {
   return token;
 }
 
-void emit_optional(const std::optional<Token>& token, TokenStream& out) {
+void emit_optional(const OptionalToken& token, TokenStream& out) {
   if (token) out.push(*token);
 }
 

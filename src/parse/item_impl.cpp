@@ -96,7 +96,7 @@ void copy_verbatim_item(Parser& p, TokenStream& out) {
 struct ItemPrefix {
   std::vector<ast::Attribute> attrs;
   ast::Tokens vis;
-  std::optional<Token> defaultness;
+  ast::OptionalToken defaultness;
 };
 
 bool parse_prefix(Parser& p, ItemPrefix& prefix) {
