@@ -218,10 +218,11 @@ class Lexer {
     joinable_ = out_.size() - 1;
   }
 
+  // The group's spans are made when it closes, all three from one entry of
+  // the table.
   void open_group(char c) {
-    const ByteRange range = token_range();
-    const size_t index = out_.open_group(delimiter_of(c), add_span(range));
-    open_groups_.push_back(OpenGroup{index, c, range});
+    const size_t index = out_.open_group(delimiter_of(c), Span::call_site());
+    open_groups_.push_back(OpenGroup{index, c, token_range()});
   }
 
   std::optional<Error> close_group(char c) {
@@ -234,9 +235,9 @@ class Lexer {
       return error_at(range, std::string("mismatched closing delimiter `") + c + "`");
     }
     open_groups_.pop_back();
-    const Span close_span = add_span(range);
-    const Span whole_span = spans_.add(group.range.begin, range.end);
-    out_.close_group(group.index, close_span, whole_span);
+    const GroupSpans spans = spans_.add_group(group.range.begin, range.begin);
+    out_[group.index].span = spans.open;
+    out_.close_group(group.index, spans.close, spans.whole);
     return std::nullopt;
   }
 
