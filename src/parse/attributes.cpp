@@ -93,7 +93,10 @@ bool parse_visibility(Parser& p, TokenStream& out) {
   });
 }
 
+// Most items and fields have no visibility, and most parts that may be
+// empty are: those skip the part writer.
 bool parse_visibility(Parser& p, ast::Tokens& vis) {
+  if (!p.peek_ident("pub") && !p.tree_is_invisible_group()) return true;
   return p.keep(vis, [&](TokenStream& out) { return parse_visibility(p, out); });
 }
 

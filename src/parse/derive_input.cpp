@@ -58,8 +58,10 @@ bool peek_fields(const Parser& p) {
 
 // `= expression`, kept as written up to the `,` that ends the variant.
 bool parse_discriminant(Parser& p, ast::Tokens& discriminant) {
+  if (!p.peek_punct('=')) return true;
   return p.keep(discriminant, [&](TokenStream& out) {
-    return !p.eat_punct('=', out) || parse::copy_expression(p, ',', out);
+    p.copy(out);  // `=`
+    return parse::copy_expression(p, ',', out);
   });
 }
 

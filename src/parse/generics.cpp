@@ -101,6 +101,7 @@ bool parse_where_clause(Parser& p, TokenStream& out) {
 }
 
 bool parse_where_clause(Parser& p, ast::Tokens& where_clause) {
+  if (!p.peek_ident("where")) return true;
   return p.keep(where_clause, [&](TokenStream& out) { return parse_where_clause(p, out); });
 }
 

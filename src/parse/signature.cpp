@@ -136,6 +136,23 @@ size_t qualifiers_length(const Parser& p) {
   return n;
 }
 
+// `const`, `async`, `unsafe` and `extern "abi"`, as few functions have them.
+bool parse_qualifiers(Parser& p, ast::Tokens& qualifiers) {
+  const size_t length = qualifiers_length(p);
+  if (length == 0) return true;
+  return p.keep(qualifiers, [&](TokenStream& out) {
+    for (size_t n = length; n > 0 && !p.peek_ident("extern"); --n)
+      p.copy(out);
+    if (p.peek_ident("extern")) copy_extern_abi(p, out);
+    return true;
+  });
+}
+
+bool parse_output(Parser& p, ast::Tokens& output) {
+  if (!p.peek_arrow()) return true;
+  return p.keep(output, [&](TokenStream& out) { return parse_return_type(p, out, Plus::Allowed); });
+}
+
 }  // namespace
 
 bool peek_fn(const Parser& p) {
@@ -143,18 +160,11 @@ bool peek_fn(const Parser& p) {
 }
 
 bool parse_signature(Parser& p, ast::Signature& sig) {
-  const bool qualifiers = p.keep(sig.qualifiers, [&](TokenStream& out) {
-    for (size_t n = qualifiers_length(p); n > 0 && !p.peek_ident("extern"); --n)
-      p.copy(out);
-    if (p.peek_ident("extern")) copy_extern_abi(p, out);
-    return true;
-  });
-  if (!qualifiers) return false;
+  if (!parse_qualifiers(p, sig.qualifiers)) return false;
   if (!p.peek_ident("fn")) return p.fail_expected("`fn`");
   sig.fn_token = p.take();
-  const auto output = [&](TokenStream& out) { return parse_return_type(p, out, Plus::Allowed); };
   return parse_name(p, sig.ident) && parse_generic_params(p, sig.generics) &&
-         parse_params(p, sig) && p.keep(sig.output, output) &&
+         parse_params(p, sig) && parse_output(p, sig.output) &&
          parse_where_clause(p, sig.generics.where_clause);
 }
 
