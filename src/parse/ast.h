@@ -55,26 +55,23 @@ class Tokens {
 
 static_assert(sizeof(Tokens) == 16, "a kept part is a small view");
 
-// A token that an item may leave out, in the room of the token alone: an
-// absent one is the default Token, a punctuation without a character, which
-// no stream holds.
+// A token that an item may leave out: the entry of the stream the item was
+// parsed from, or none. It refers to that stream, as a node does, so a
+// temporary token cannot be one.
 class OptionalToken {
  public:
   OptionalToken() = default;
-  OptionalToken(const Token& token) : token_(token) {}
+  OptionalToken(const Token& token) : token_(&token) {}
+  OptionalToken(const Token&&) = delete;
 
-  bool has_value() const { return !token_.is_punct('\0'); }
+  bool has_value() const { return token_ != nullptr; }
   explicit operator bool() const { return has_value(); }
-  const Token& operator*() const { return token_; }
-  const Token* operator->() const { return &token_; }
-  // The token, absent until the caller sets it.
-  Token& emplace() { return token_ = Token(); }
+  const Token& operator*() const { return *token_; }
+  const Token* operator->() const { return token_; }
 
  private:
-  Token token_;
+  const Token* token_ = nullptr;
 };
-
-static_assert(sizeof(OptionalToken) == sizeof(Token), "an absent token costs no more");
 
 // `#[...]` or `#![...]`, as re-emitted.
 struct Attribute {

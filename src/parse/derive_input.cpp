@@ -26,7 +26,7 @@ bool parse_named_field(Parser& p, ast::Field& field) {
   if (!parse::parse_outer_attributes(p, field.attrs) || !parse::parse_visibility(p, field.vis)) {
     return false;
   }
-  if (!parse_name(p, field.ident.emplace())) return false;
+  if (!parse_name(p, field.ident)) return false;
   if (!p.peek_single_colon()) return p.fail_expected("`:`");
   field.colon = p.take();
   return parse::parse_type(p, field.ty) && parse_list_comma(p, field.comma, "}");

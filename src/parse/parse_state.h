@@ -55,7 +55,8 @@ class Parser {
   // Consuming. `copy` takes the next token (not a group) into `out`.
   void copy(TokenStream& out);
   void copy(TokenStream& out, size_t count);
-  Token take();
+  // The next token, which stays in the stream.
+  const Token& take();
   bool eat_punct(char c, TokenStream& out);
   bool eat_ident(std::string_view name, TokenStream& out);
   [[nodiscard]] bool expect_punct(char c, TokenStream& out);
