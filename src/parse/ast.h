@@ -15,9 +15,11 @@
 // that stream. What a node emits shares the texts and may outlive both.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "tokens/token.h"
@@ -96,8 +98,25 @@ enum class FieldsStyle { Named, Unnamed, Unit };
 
 struct Fields {
   FieldsStyle style = FieldsStyle::Unit;
-  Span group_span;  // whole span of the `{}` / `()` group; unused for Unit
-  std::vector<Field> fields;
+  Span group_span;                // whole span of the `{}` / `()` group; unused for Unit
+  std::span<const Field> fields;  // in the item's FieldStore
+};
+
+// The field lists of an item, in chunks whose elements never move, so that
+// each list stays where it was put: short lists share chunks, so that an
+// enum of many variants takes no heap block for each, and a long list is a
+// chunk of its own.
+class FieldStore {
+ public:
+  // Moves the elements of `fields` into the store, in one piece, and gives
+  // where they went. `fields` is left empty.
+  std::span<const Field> add(std::vector<Field>& fields);
+
+ private:
+  static constexpr size_t kChunk = 256;
+
+  std::vector<std::vector<Field>> chunks_;
+  size_t shared_ = SIZE_MAX;  // the chunk that short lists go to, if any
 };
 
 struct Variant {
@@ -141,6 +160,7 @@ struct DeriveInput {
   std::vector<Variant> variants;  // Enum
   Span variants_span;             // Enum: whole span of the variant group
   OptionalToken semi;             // unit and tuple structs
+  FieldStore field_store;
   RebuiltParts rebuilt;
 };
 

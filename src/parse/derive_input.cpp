@@ -37,19 +37,29 @@ bool parse_unnamed_field(Parser& p, ast::Field& field) {
          parse::parse_type(p, field.ty) && parse_list_comma(p, field.comma, ")");
 }
 
+// Where an item's field lists go: each is parsed into one list, reused,
+// then moved to the item's store.
+struct FieldLists {
+  ast::FieldStore& store;
+  std::vector<ast::Field> parsing;
+};
+
 // `{ a: A, ... }` or `( A, ... )`, whichever stands next.
-bool parse_fields(Parser& p, ast::Fields& fields) {
+bool parse_fields(Parser& p, FieldLists& lists, ast::Fields& fields) {
   const bool named = p.peek_group(Delimiter::Brace);
   fields.style = named ? ast::FieldsStyle::Named : ast::FieldsStyle::Unnamed;
   fields.group_span = p.peek()->whole_span();
-  fields.fields.reserve(p.count_commas_in_group() + 1);
-  return p.within_group([&] {
+  std::vector<ast::Field>& parsing = lists.parsing;
+  parsing.reserve(p.count_commas_in_group() + 1);
+  const bool parsed = p.within_group([&] {
     while (!p.at_end()) {
-      ast::Field& field = fields.fields.emplace_back();
+      ast::Field& field = parsing.emplace_back();
       if (!(named ? parse_named_field(p, field) : parse_unnamed_field(p, field))) return false;
     }
     return true;
   });
+  fields.fields = lists.store.add(parsing);
+  return parsed;
 }
 
 bool peek_fields(const Parser& p) {
@@ -65,21 +75,21 @@ bool parse_discriminant(Parser& p, ast::Tokens& discriminant) {
   });
 }
 
-bool parse_variant(Parser& p, ast::Variant& variant) {
+bool parse_variant(Parser& p, FieldLists& lists, ast::Variant& variant) {
   if (!parse::parse_outer_attributes(p, variant.attrs) || !parse_name(p, variant.ident)) {
     return false;
   }
-  if (peek_fields(p) && !parse_fields(p, variant.fields)) return false;
+  if (peek_fields(p) && !parse_fields(p, lists, variant.fields)) return false;
   return parse_discriminant(p, variant.discriminant) && parse_list_comma(p, variant.comma, "}");
 }
 
-bool parse_variants(Parser& p, ast::DeriveInput& item) {
+bool parse_variants(Parser& p, FieldLists& lists, ast::DeriveInput& item) {
   if (!p.peek_group(Delimiter::Brace)) return p.fail_expected("`{`");
   item.variants_span = p.peek()->whole_span();
   item.variants.reserve(p.count_commas_in_group() + 1);
   return p.within_group([&] {
     while (!p.at_end()) {
-      if (!parse_variant(p, item.variants.emplace_back())) return false;
+      if (!parse_variant(p, lists, item.variants.emplace_back())) return false;
     }
     return true;
   });
@@ -92,28 +102,29 @@ bool parse_semi(Parser& p, ast::OptionalToken& semi) {
 }
 
 // Named fields come after the where-clause, tuple fields before it.
-bool parse_struct_body(Parser& p, ast::DeriveInput& item) {
+bool parse_struct_body(Parser& p, FieldLists& lists, ast::DeriveInput& item) {
   ast::Tokens& where_clause = item.generics.where_clause;
   if (p.peek_group(Delimiter::Parenthesis)) {
-    return parse_fields(p, item.fields) && parse::parse_where_clause(p, where_clause) &&
+    return parse_fields(p, lists, item.fields) && parse::parse_where_clause(p, where_clause) &&
            parse_semi(p, item.semi);
   }
   if (!parse::parse_where_clause(p, where_clause)) return false;
-  if (p.peek_group(Delimiter::Brace)) return parse_fields(p, item.fields);
+  if (p.peek_group(Delimiter::Brace)) return parse_fields(p, lists, item.fields);
   if (p.peek_punct(';')) return parse_semi(p, item.semi);
   return p.fail_expected(where_clause.empty() ? "`{`, `(` or `;`" : "`{` or `;`");
 }
 
-bool parse_body(Parser& p, ast::DeriveInput& item) {
+bool parse_body(Parser& p, FieldLists& lists, ast::DeriveInput& item) {
   switch (item.kind) {
     case ast::DataKind::Struct:
-      return parse_struct_body(p, item);
+      return parse_struct_body(p, lists, item);
     case ast::DataKind::Enum:
-      return parse::parse_where_clause(p, item.generics.where_clause) && parse_variants(p, item);
+      return parse::parse_where_clause(p, item.generics.where_clause) &&
+             parse_variants(p, lists, item);
     case ast::DataKind::Union:
       if (!parse::parse_where_clause(p, item.generics.where_clause)) return false;
       if (!p.peek_group(Delimiter::Brace)) return p.fail_expected("`{`");
-      return parse_fields(p, item.fields);
+      return parse_fields(p, lists, item.fields);
   }
   return false;
 }
@@ -132,10 +143,10 @@ bool parse_keyword(Parser& p, ast::DeriveInput& item) {
   return true;
 }
 
-bool parse_item(Parser& p, ast::DeriveInput& item) {
+bool parse_item(Parser& p, FieldLists& lists, ast::DeriveInput& item) {
   return parse::parse_outer_attributes(p, item.attrs) && parse::parse_visibility(p, item.vis) &&
          parse_keyword(p, item) && parse_name(p, item.ident) &&
-         parse::parse_generic_params(p, item.generics) && parse_body(p, item) &&
+         parse::parse_generic_params(p, item.generics) && parse_body(p, lists, item) &&
          p.expect_item_end();
 }
 
@@ -145,7 +156,8 @@ Result<ast::DeriveInput> parse_derive_input(const TokenStream& input) {
   ast::DeriveInput item;
   parse::PartWriter parts(input, item.rebuilt);
   Parser p(input, parts);
-  if (!parse_item(p, item)) return p.take_error();
+  FieldLists lists{item.field_store, {}};
+  if (!parse_item(p, lists, item)) return p.take_error();
   return item;
 }
 

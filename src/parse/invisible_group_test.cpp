@@ -18,7 +18,7 @@ TEST(InvisibleGroups, ATypeFragmentIsKeptAsItsGroup) {
   const Source source = lex_with_invisible_groups("struct S { a: $(Vec<u8>), b: $(u8) }");
   Result<ast::DeriveInput> parsed = parse_derive_input(source.tokens);
   ASSERT_TRUE(parsed.ok()) << parsed.error().messages()[0].text;
-  const std::vector<ast::Field>& fields = parsed.value().fields.fields;
+  const std::span<const ast::Field> fields = parsed.value().fields.fields;
   ASSERT_EQ(fields.size(), 2u);
   EXPECT_EQ(text_of_node(fields[0].ty), "« Vec < u8 > »");
   EXPECT_EQ(position_of(ast::span_of(fields[0].ty), source.spans), "1:15");

@@ -107,6 +107,34 @@ TEST(DeriveInputParts, VariantsWithFieldsAndDiscriminants) {
 
 // Commas inside the generic arguments of an expression belong to it; a `<`
 // elsewhere compares.
+// Field lists share storage in chunks; a list longer than a chunk has one
+// of its own. Whichever way they are stored, each variant keeps its own.
+TEST(DeriveInputParts, EveryVariantKeepsItsFieldsHoweverManyThereAre) {
+  constexpr size_t kVariants = 700;
+  constexpr size_t kLong = 300;
+  const auto field_count = [](size_t variant) { return variant == 400 ? kLong : variant % 5; };
+  std::string source = "enum E {";
+  for (size_t v = 0; v < kVariants; ++v) {
+    source += " V" + std::to_string(v);
+    if (field_count(v) == 0) {
+      source += ",";
+      continue;
+    }
+    source += "(";
+    for (size_t f = 0; f < field_count(v); ++f)
+      source += "T" + std::to_string(v) + "_" + std::to_string(f) + ", ";
+    source += "),";
+  }
+  const ast::DeriveInput item = derive(source + " }");
+  ASSERT_EQ(item.variants.size(), kVariants);
+  for (size_t v = 0; v < kVariants; ++v) {
+    const std::vector<std::string> types = field_types(item.variants[v].fields);
+    ASSERT_EQ(types.size(), field_count(v)) << v;
+    for (size_t f = 0; f < types.size(); ++f)
+      ASSERT_EQ(types[f], "T" + std::to_string(v) + "_" + std::to_string(f)) << v;
+  }
+}
+
 TEST(DeriveInputParts, DiscriminantsKeepTheirGenericArguments) {
   const ast::DeriveInput item = derive(
       "enum E { A = f::<u8, u16>(), B = <T as Tr<X, Y>>::C, C = g::<fn() -> u8, u8>(), D = 1 < 2, "
