@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -75,6 +76,41 @@ class OptionalToken {
   const Token* token_ = nullptr;
 };
 
+// Lists of an item's nodes (fields, attributes), in chunks whose elements
+// never move, so that each list stays where it was put and a node refers to
+// its list by a span. Short lists share chunks, so that many small ones take
+// no heap block each; a long list is a chunk of its own.
+template <typename Node>
+class NodeStore {
+ public:
+  // Moves the elements of `nodes` into the store, in one piece, and gives
+  // where they went. `nodes` is left empty.
+  std::span<const Node> add(std::vector<Node>& nodes) {
+    if (nodes.empty()) return {};
+    if (nodes.size() >= kChunk) {
+      const std::vector<Node>& own = chunks_.emplace_back(std::move(nodes));
+      nodes.clear();
+      return own;
+    }
+    // A shared chunk never grows past the room reserved for it.
+    if (shared_ >= chunks_.size() || kChunk - chunks_[shared_].size() < nodes.size()) {
+      shared_ = chunks_.size();
+      chunks_.emplace_back().reserve(kChunk);
+    }
+    std::vector<Node>& chunk = chunks_[shared_];
+    const size_t first = chunk.size();
+    std::move(nodes.begin(), nodes.end(), std::back_inserter(chunk));
+    nodes.clear();
+    return std::span<const Node>(chunk).subspan(first);
+  }
+
+ private:
+  static constexpr size_t kChunk = 256;
+
+  std::vector<std::vector<Node>> chunks_;
+  size_t shared_ = SIZE_MAX;  // the chunk that short lists go to, if any
+};
+
 // `#[...]` or `#![...]`, as re-emitted.
 struct Attribute {
   Tokens tokens;
@@ -86,10 +122,10 @@ struct Type {
 };
 
 struct Field {
-  std::vector<Attribute> attrs;
-  Tokens vis;           // empty when there is none
-  OptionalToken ident;  // named fields only
-  OptionalToken colon;  // named fields only
+  std::span<const Attribute> attrs;  // in the item's attribute store
+  Tokens vis;                        // empty when there is none
+  OptionalToken ident;               // named fields only
+  OptionalToken colon;               // named fields only
   Type ty;
   OptionalToken comma;  // the `,` after the field, if written
 };
@@ -99,28 +135,11 @@ enum class FieldsStyle { Named, Unnamed, Unit };
 struct Fields {
   FieldsStyle style = FieldsStyle::Unit;
   Span group_span;                // whole span of the `{}` / `()` group; unused for Unit
-  std::span<const Field> fields;  // in the item's FieldStore
-};
-
-// The field lists of an item, in chunks whose elements never move, so that
-// each list stays where it was put: short lists share chunks, so that an
-// enum of many variants takes no heap block for each, and a long list is a
-// chunk of its own.
-class FieldStore {
- public:
-  // Moves the elements of `fields` into the store, in one piece, and gives
-  // where they went. `fields` is left empty.
-  std::span<const Field> add(std::vector<Field>& fields);
-
- private:
-  static constexpr size_t kChunk = 256;
-
-  std::vector<std::vector<Field>> chunks_;
-  size_t shared_ = SIZE_MAX;  // the chunk that short lists go to, if any
+  std::span<const Field> fields;  // in the item's field store
 };
 
 struct Variant {
-  std::vector<Attribute> attrs;
+  std::span<const Attribute> attrs;  // in the item's attribute store
   Token ident;
   Fields fields;
   Tokens discriminant;  // `= expr` as written; empty when there is none
@@ -150,7 +169,7 @@ enum class DataKind { Struct, Enum, Union };
 using RebuiltParts = std::unique_ptr<TokenStream>;
 
 struct DeriveInput {
-  std::vector<Attribute> attrs;
+  std::span<const Attribute> attrs;  // in the item's attribute store
   Tokens vis;
   Token keyword;  // `struct`, `enum` or `union`
   Token ident;
@@ -160,7 +179,8 @@ struct DeriveInput {
   std::vector<Variant> variants;  // Enum
   Span variants_span;             // Enum: whole span of the variant group
   OptionalToken semi;             // unit and tuple structs
-  FieldStore field_store;
+  NodeStore<Field> field_store;
+  NodeStore<Attribute> attribute_store;
   RebuiltParts rebuilt;
 };
 
@@ -168,7 +188,7 @@ struct DeriveInput {
 // `mut self`, `self: Box<Self>`) or a typed parameter (`pat: Type`).
 struct FnArg {
   bool is_receiver = false;
-  std::vector<Attribute> attrs;
+  std::span<const Attribute> attrs;  // in the item's attribute store
   // Typed: the pattern. Receiver: the receiver up to its colon, if it has one
   // (`&'a mut self`, `mut self`, `self`).
   Tokens pat;
@@ -189,7 +209,7 @@ struct Signature {
 };
 
 struct ImplItemFn {
-  std::vector<Attribute> attrs;
+  std::span<const Attribute> attrs;  // in the item's attribute store
   Tokens vis;
   OptionalToken defaultness;
   Signature sig;
@@ -205,7 +225,7 @@ struct ImplItem {
 };
 
 struct ItemImpl {
-  std::vector<Attribute> attrs;
+  std::span<const Attribute> attrs;  // in the item's attribute store
   OptionalToken defaultness;
   OptionalToken unsafety;
   Token impl_token;
@@ -213,8 +233,9 @@ struct ItemImpl {
   Tokens trait_;  // `!`? path `for`; empty for an inherent impl
   Type self_ty;
   Span brace_span;  // whole span of the item group
-  std::vector<Attribute> inner_attrs;
+  std::span<const Attribute> inner_attrs;
   std::vector<ImplItem> items;
+  NodeStore<Attribute> attribute_store;
   RebuiltParts rebuilt;
 };
 

@@ -37,12 +37,16 @@ bool parse_attribute(Parser& p, bool inner, TokenStream& out) {
   return p.rebuild_group(out, [&] { return parse_meta(p, out); });
 }
 
-bool parse_attributes(Parser& p, bool inner, std::vector<ast::Attribute>& attrs) {
+// Most nodes have no attributes, and those that do have few.
+bool parse_attributes(Parser& p, bool inner, std::span<const ast::Attribute>& attrs) {
+  if (!peek_attribute(p, inner)) return true;
+  std::vector<ast::Attribute> parsed;
   while (peek_attribute(p, inner)) {
-    const bool parsed = p.keep(attrs.emplace_back().tokens,
-                               [&](TokenStream& out) { return parse_attribute(p, inner, out); });
-    if (!parsed) return false;
+    const bool ok = p.keep(parsed.emplace_back().tokens,
+                           [&](TokenStream& out) { return parse_attribute(p, inner, out); });
+    if (!ok) return false;
   }
+  attrs = p.keep_attributes(parsed);
   return true;
 }
 
@@ -64,11 +68,11 @@ bool peek_visibility_fragment(const Parser& p) {
 
 }  // namespace
 
-bool parse_outer_attributes(Parser& p, std::vector<ast::Attribute>& attrs) {
+bool parse_outer_attributes(Parser& p, std::span<const ast::Attribute>& attrs) {
   return parse_attributes(p, false, attrs);
 }
 
-bool parse_inner_attributes(Parser& p, std::vector<ast::Attribute>& attrs) {
+bool parse_inner_attributes(Parser& p, std::span<const ast::Attribute>& attrs) {
   return parse_attributes(p, true, attrs);
 }
 

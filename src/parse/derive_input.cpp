@@ -40,7 +40,7 @@ bool parse_unnamed_field(Parser& p, ast::Field& field) {
 // Where an item's field lists go: each is parsed into one list, reused,
 // then moved to the item's store.
 struct FieldLists {
-  ast::FieldStore& store;
+  ast::NodeStore<ast::Field>& store;
   std::vector<ast::Field> parsing;
 };
 
@@ -154,7 +154,7 @@ bool parse_item(Parser& p, FieldLists& lists, ast::DeriveInput& item) {
 
 Result<ast::DeriveInput> parse_derive_input(const TokenStream& input) {
   ast::DeriveInput item;
-  parse::PartWriter parts(input, item.rebuilt);
+  parse::PartWriter parts(input, item.rebuilt, item.attribute_store);
   Parser p(input, parts);
   FieldLists lists{item.field_store, {}};
   if (!parse_item(p, lists, item)) return p.take_error();

@@ -2,9 +2,6 @@
 // re-emission; what remains is putting them in order and rebuilding the
 // groups that the parser took apart (field, variant and parameter lists, the
 // item group of an impl) around them.
-#include <algorithm>
-#include <cstdint>
-#include <iterator>
 #include <stdexcept>
 
 #include "parse/ast.h"
@@ -76,25 +73,6 @@ void emit_derive_body(const DeriveInput& node, TokenStream& out) {
 }
 
 }  // namespace
-
-// A chunk never grows past the room reserved for it, so its elements stay.
-std::span<const Field> FieldStore::add(std::vector<Field>& fields) {
-  if (fields.empty()) return {};
-  if (fields.size() >= kChunk) {
-    const std::vector<Field>& own = chunks_.emplace_back(std::move(fields));
-    fields.clear();
-    return own;
-  }
-  if (shared_ >= chunks_.size() || kChunk - chunks_[shared_].size() < fields.size()) {
-    shared_ = chunks_.size();
-    chunks_.emplace_back().reserve(kChunk);
-  }
-  std::vector<Field>& chunk = chunks_[shared_];
-  const size_t first = chunk.size();
-  std::move(fields.begin(), fields.end(), std::back_inserter(chunk));
-  fields.clear();
-  return std::span<const Field>(chunk).subspan(first);
-}
 
 Tokens::Tokens(const TokenStream& stream, size_t begin, size_t end, unsigned respanned_levels)
     : stream_(&stream),

@@ -94,7 +94,7 @@ void copy_verbatim_item(Parser& p, TokenStream& out) {
 
 // What may stand in front of any item of the block.
 struct ItemPrefix {
-  std::vector<ast::Attribute> attrs;
+  std::span<const ast::Attribute> attrs;
   ast::Tokens vis;
   ast::OptionalToken defaultness;
 };
@@ -266,7 +266,7 @@ bool parse_header(Parser& p, ast::ItemImpl& block) {
 
 Result<ast::ItemImpl> parse_item_impl(const TokenStream& input) {
   ast::ItemImpl block;
-  parse::PartWriter parts(input, block.rebuilt);
+  parse::PartWriter parts(input, block.rebuilt, block.attribute_store);
   Parser p(input, parts);
   if (!parse_header(p, block) || !parse_items(p, block) || !p.expect_item_end()) {
     return p.take_error();

@@ -162,6 +162,11 @@ class Parser {
     return ok;
   }
 
+  // A node's attributes, moved to the item's store for the node to keep.
+  std::span<const ast::Attribute> keep_attributes(std::vector<ast::Attribute>& parsed) {
+    return parts_->keep_attributes(parsed);
+  }
+
   // Runs `body` one nesting level deeper, refusing to go past kMaxNesting.
   template <typename Body>
   [[nodiscard]] bool nested(Body&& body) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "parse/ast.h"
@@ -15,8 +16,9 @@ namespace velmora::parse {
 
 class PartWriter {
  public:
-  PartWriter(const TokenStream& input, ast::RebuiltParts& rebuilt)
-      : input_(input), rebuilt_(rebuilt) {}
+  PartWriter(const TokenStream& input, ast::RebuiltParts& rebuilt,
+             ast::NodeStore<ast::Attribute>& attributes)
+      : input_(input), rebuilt_(rebuilt), attributes_(attributes) {}
 
   // An empty scratch stream for the next part. Parts nest (a part may be
   // written from parts parsed inside it), each in a scratch stream of its
@@ -27,11 +29,17 @@ class PartWriter {
   // [begin, end); `keep` false drops it. The stream is free again afterwards.
   ast::Tokens close(size_t begin, size_t end, bool keep);
 
+  // A node's attributes, moved to the item's store.
+  std::span<const ast::Attribute> keep_attributes(std::vector<ast::Attribute>& parsed) {
+    return attributes_.add(parsed);
+  }
+
  private:
   ast::Tokens keep_part(const TokenStream& written, size_t begin, size_t end);
 
   const TokenStream& input_;
   ast::RebuiltParts& rebuilt_;
+  ast::NodeStore<ast::Attribute>& attributes_;
   std::vector<std::unique_ptr<TokenStream>> scratch_;
   size_t open_ = 0;
 };
