@@ -25,6 +25,8 @@ using lexing::RawToken;
 // `///` `//!` `/**` `/*!`
 constexpr size_t kDocMarkerLength = 3;
 
+constexpr size_t kBytesPerToken = 4;
+
 Delimiter delimiter_of(char c) {
   switch (c) {
     case '(':
@@ -63,6 +65,10 @@ class Lexer {
     // Texts take no more room than the source they come from, plus a header
     // each; reserving that much keeps them in one chunk.
     out_.reserve_texts(2 * source_.size());
+    // Code has about a token every four bytes. Room for that many from the
+    // start spares most of the copies that growing would make, and what is
+    // left unused is never touched.
+    out_.reserve(source_.size() / kBytesPerToken);
     while (!cursor_.at_end()) {
       if (std::optional<Error> error = next_token()) return std::move(*error);
     }
