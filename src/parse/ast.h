@@ -121,6 +121,21 @@ struct Type {
   Tokens tokens;
 };
 
+// A type that a parameter may leave out, in the room of the type: a type
+// has tokens, so none stands for no type.
+class OptionalType {
+ public:
+  bool has_value() const { return !type_.tokens.empty(); }
+  explicit operator bool() const { return has_value(); }
+  const Type& operator*() const { return type_; }
+  const Type* operator->() const { return &type_; }
+  // The type, absent until the caller parses it.
+  Type& emplace() { return type_ = Type(); }
+
+ private:
+  Type type_;
+};
+
 struct Field {
   std::span<const Attribute> attrs;  // in the item's attribute store
   Tokens vis;                        // empty when there is none
@@ -193,7 +208,7 @@ struct FnArg {
   // (`&'a mut self`, `mut self`, `self`).
   Tokens pat;
   OptionalToken colon;
-  std::optional<Type> ty;  // typed parameters, and receivers written `self: T`
+  OptionalType ty;  // typed parameters, and receivers written `self: T`
   OptionalToken comma;
 };
 
@@ -202,10 +217,10 @@ struct Signature {
   Token fn_token;
   Token ident;
   Generics generics;
-  Span paren_span;  // whole span of the parameter group
-  std::vector<FnArg> inputs;
-  Tokens variadic;  // `...` with its attributes and pattern; empty when none
-  Tokens output;    // `-> Type`; empty when none
+  Span paren_span;                // whole span of the parameter group
+  std::span<const FnArg> inputs;  // in the item's parameter store
+  Tokens variadic;                // `...` with its attributes and pattern; empty when none
+  Tokens output;                  // `-> Type`; empty when none
 };
 
 struct ImplItemFn {
@@ -236,6 +251,7 @@ struct ItemImpl {
   std::span<const Attribute> inner_attrs;
   std::vector<ImplItem> items;
   NodeStore<Attribute> attribute_store;
+  NodeStore<FnArg> param_store;
   RebuiltParts rebuilt;
 };
 

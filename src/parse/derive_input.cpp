@@ -37,12 +37,7 @@ bool parse_unnamed_field(Parser& p, ast::Field& field) {
          parse::parse_type(p, field.ty) && parse_list_comma(p, field.comma, ")");
 }
 
-// Where an item's field lists go: each is parsed into one list, reused,
-// then moved to the item's store.
-struct FieldLists {
-  ast::NodeStore<ast::Field>& store;
-  std::vector<ast::Field> parsing;
-};
+using FieldLists = parse::NodeLists<ast::Field>;
 
 // `{ a: A, ... }` or `( A, ... )`, whichever stands next.
 bool parse_fields(Parser& p, FieldLists& lists, ast::Fields& fields) {

@@ -109,11 +109,11 @@ bool parse_prefix(Parser& p, ItemPrefix& prefix) {
   return true;
 }
 
-bool parse_fn_item(Parser& p, ItemPrefix& prefix, ast::ImplItemFn& fn) {
+bool parse_fn_item(Parser& p, parse::ParamLists& params, ItemPrefix& prefix, ast::ImplItemFn& fn) {
   fn.attrs = std::move(prefix.attrs);
   fn.vis = std::move(prefix.vis);
   fn.defaultness = std::move(prefix.defaultness);
-  return parse::parse_signature(p, fn.sig) && p.keep(fn.body, [&](TokenStream& out) {
+  return parse::parse_signature(p, params, fn.sig) && p.keep(fn.body, [&](TokenStream& out) {
     if (p.tree_is_invisible_group()) {
       p.copy_next_tree(out);  // a `block` fragment
       return true;
@@ -154,13 +154,13 @@ bool parse_other_item(Parser& p, const parse::Cursor& start, const ItemPrefix& p
   });
 }
 
-bool parse_impl_item(Parser& p, ast::ImplItem& item) {
+bool parse_impl_item(Parser& p, parse::ParamLists& params, ast::ImplItem& item) {
   const parse::Cursor start = p.position();
   ItemPrefix prefix;
   if (!parse_prefix(p, prefix)) return false;
   if (parse::peek_fn(p)) {
     item.kind = ast::ImplItemKind::Fn;
-    return parse_fn_item(p, prefix, item.fn);
+    return parse_fn_item(p, params, prefix, item.fn);
   }
   if (p.peek_ident("const")) {
     item.kind = ast::ImplItemKind::Const;
@@ -188,13 +188,14 @@ size_t count_items(const Parser& p) {
 }
 
 bool parse_items(Parser& p, ast::ItemImpl& block) {
+  parse::ParamLists params{block.param_store, {}};
   if (!p.peek_group(Delimiter::Brace)) return p.fail_expected("`{`");
   block.brace_span = p.peek()->whole_span();
   block.items.reserve(count_items(p));
   return p.within_group([&] {
     if (!parse::parse_inner_attributes(p, block.inner_attrs)) return false;
     while (!p.at_end()) {
-      if (!parse_impl_item(p, block.items.emplace_back())) return false;
+      if (!parse_impl_item(p, params, block.items.emplace_back())) return false;
     }
     return true;
   });

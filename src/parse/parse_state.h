@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "parse/ast.h"
 #include "parse/cursor.h"
@@ -30,6 +31,14 @@ namespace velmora::parse {
 // or by a recursive `macro_rules!` (two levels per `$t:ty` step) stays far
 // below the limit.
 inline constexpr int kMaxNesting = 4096;
+
+// Where the lists of one kind of node of an item go: each is parsed into one
+// vector, reused, then moved to the item's store. Such lists do not nest.
+template <typename Node>
+struct NodeLists {
+  ast::NodeStore<Node>& store;
+  std::vector<Node> parsing;
+};
 
 class Parser {
  public:

@@ -83,8 +83,9 @@ bool parse_reference_receiver(Parser& p, size_t length, ast::FnArg& arg) {
   });
 }
 
-// One parameter; a variadic one goes to `sig.variadic` and must be the last.
-bool parse_param(Parser& p, ast::Signature& sig) {
+// One parameter, added to `params`; a variadic one goes to `sig.variadic`
+// and must be the last.
+bool parse_param(Parser& p, std::vector<ast::FnArg>& params, ast::Signature& sig) {
   const Cursor start = p.position();
   ast::FnArg arg;
   if (!parse_outer_attributes(p, arg.attrs)) return false;
@@ -106,20 +107,23 @@ bool parse_param(Parser& p, ast::Signature& sig) {
   } else if (!p.at_end()) {
     return p.fail_expected("`,` or `)`");
   }
-  sig.inputs.push_back(std::move(arg));
+  params.push_back(std::move(arg));
   return true;
 }
 
-bool parse_params(Parser& p, ast::Signature& sig) {
+bool parse_params(Parser& p, ParamLists& lists, ast::Signature& sig) {
   if (!p.peek_group(Delimiter::Parenthesis)) return p.fail_expected("`(`");
   sig.paren_span = p.peek()->whole_span();
-  sig.inputs.reserve(p.count_commas_in_group() + 1);
-  return p.within_group([&] {
+  std::vector<ast::FnArg>& parsing = lists.parsing;
+  parsing.reserve(p.count_commas_in_group() + 1);
+  const bool parsed = p.within_group([&] {
     while (!p.at_end()) {
-      if (!parse_param(p, sig)) return false;
+      if (!parse_param(p, parsing, sig)) return false;
     }
     return true;
   });
+  sig.inputs = lists.store.add(parsing);
+  return parsed;
 }
 
 // How many tokens the qualifiers that stand next take: `const`, `async`,
@@ -159,12 +163,12 @@ bool peek_fn(const Parser& p) {
   return p.peek_ident("fn", qualifiers_length(p));
 }
 
-bool parse_signature(Parser& p, ast::Signature& sig) {
+bool parse_signature(Parser& p, ParamLists& params, ast::Signature& sig) {
   if (!parse_qualifiers(p, sig.qualifiers)) return false;
   if (!p.peek_ident("fn")) return p.fail_expected("`fn`");
   sig.fn_token = p.take();
   return parse_name(p, sig.ident) && parse_generic_params(p, sig.generics) &&
-         parse_params(p, sig) && parse_output(p, sig.output) &&
+         parse_params(p, params, sig) && parse_output(p, sig.output) &&
          parse_where_clause(p, sig.generics.where_clause);
 }
 
