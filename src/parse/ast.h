@@ -10,16 +10,16 @@
 // statements of a block) unchanged. Such a part is mostly a range of the
 // input itself, so an item costs little beside the stream it was parsed from.
 //
-// A node refers to the stream it was parsed from (its single tokens to that
-// stream's texts, its parts to its entries), so a node lives no longer than
-// that stream. What a node emits shares the texts and may outlive both.
+// A node refers to the stream it was parsed from (its tokens to that
+// stream's texts, its optional tokens and its parts to its entries), so a
+// node lives no longer than that stream. What a node emits shares the texts
+// and may outlive both.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -76,7 +76,7 @@ class OptionalToken {
   const Token* token_ = nullptr;
 };
 
-// Lists of an item's nodes (fields, attributes), in chunks whose elements
+// Lists of an item's nodes (fields, attributes, parameters), in chunks whose elements
 // never move, so that each list stays where it was put and a node refers to
 // its list by a span. Short lists share chunks, so that many small ones take
 // no heap block each; a long list is a chunk of its own.
