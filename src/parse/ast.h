@@ -16,6 +16,7 @@
 // and may outlive both.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -92,10 +93,13 @@ class NodeStore {
       nodes.clear();
       return own;
     }
-    // A shared chunk never grows past the room reserved for it.
-    if (shared_ >= chunks_.size() || kChunk - chunks_[shared_].size() < nodes.size()) {
+    // A shared chunk never grows past the room reserved for it. Chunks
+    // start small, for the many items that have few lists.
+    if (shared_ >= chunks_.size() ||
+        chunks_[shared_].capacity() - chunks_[shared_].size() < nodes.size()) {
       shared_ = chunks_.size();
-      chunks_.emplace_back().reserve(kChunk);
+      chunks_.emplace_back().reserve(std::max(next_chunk_, nodes.size()));
+      next_chunk_ = std::min(2 * next_chunk_, kChunk);
     }
     std::vector<Node>& chunk = chunks_[shared_];
     const size_t first = chunk.size();
@@ -109,6 +113,7 @@ class NodeStore {
 
   std::vector<std::vector<Node>> chunks_;
   size_t shared_ = SIZE_MAX;  // the chunk that short lists go to, if any
+  size_t next_chunk_ = 4;
 };
 
 // `#[...]` or `#![...]`, as re-emitted.
