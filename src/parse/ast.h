@@ -202,6 +202,7 @@ struct DeriveInput {
   NodeStore<Field> field_store;
   NodeStore<Attribute> attribute_store;
   RebuiltParts rebuilt;
+  const TokenStream* input = nullptr;  // parsed from
 };
 
 // A parameter of a function: a receiver (`self`, `&self`, `&'a mut self`,
@@ -258,9 +259,11 @@ struct ItemImpl {
   NodeStore<Attribute> attribute_store;
   NodeStore<FnArg> param_store;
   RebuiltParts rebuilt;
+  const TokenStream* input = nullptr;  // parsed from
 };
 
 // Re-emission: the node's tokens with their input spans (see the file comment).
+// A whole item's shares the texts of its input.
 void emit(const Tokens& node, TokenStream& out);
 void emit(const Attribute& node, TokenStream& out);
 void emit(const Type& node, TokenStream& out);

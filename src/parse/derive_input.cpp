@@ -149,6 +149,7 @@ bool parse_item(Parser& p, FieldLists& lists, ast::DeriveInput& item) {
 
 Result<ast::DeriveInput> parse_derive_input(const TokenStream& input) {
   ast::DeriveInput item;
+  item.input = &input;
   parse::PartWriter parts(input, item.rebuilt, item.attribute_store);
   Parser p(input, parts);
   FieldLists lists{item.field_store, {}};

@@ -267,6 +267,7 @@ bool parse_header(Parser& p, ast::ItemImpl& block) {
 
 Result<ast::ItemImpl> parse_item_impl(const TokenStream& input) {
   ast::ItemImpl block;
+  block.input = &input;
   parse::PartWriter parts(input, block.rebuilt, block.attribute_store);
   Parser p(input, parts);
   if (!parse_header(p, block) || !parse_items(p, block) || !p.expect_item_end()) {
