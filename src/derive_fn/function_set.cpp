@@ -1,51 +1,16 @@
 #include "derive_fn/function_set.h"
 
 #include <cstddef>
-#include <utility>
+#include <string>
+#include <vector>
 
 #include "quote/quote.h"
 #include "tokens/error.h"
-#include "tokens/ident.h"
-#include "tokens/literal.h"
 
 namespace velmora {
 namespace {
 
-// The converted parameters of one method (all but the first), as three
-// parallel lists in declaration order.
-struct ConvertedParams {
-  std::vector<QuoteValue> positions;
-  std::vector<TokenStream> idents;
-  std::vector<QuoteValue> types;
-};
-
-// The type that stands in for a receiver found after the first parameter, so
-// that the rest of the block is still generated and checked.
-const TokenStream& unit_type() {
-  static const TokenStream kUnit = fixed_tokens("()");
-  return kUnit;
-}
-
-QuoteValue param_type(const ast::FnArg& param, std::vector<Error>& errors) {
-  if (param.is_receiver) {
-    errors.push_back(Error::at(ast::span_of(param), "invalid argument type"));
-    return unit_type();
-  }
-  return *param.ty;
-}
-
-ConvertedParams convert_params(const ast::Signature& sig, std::vector<Error>& errors) {
-  ConvertedParams params;
-  // The first parameter (the receiver or the host) is never an argument.
-  for (size_t k = 1; k < sig.inputs.size(); ++k) {
-    params.positions.push_back(UsizeLiteral{k - 1});
-    append_formatted_ident(params.idents.emplace_back(), "arg", k - 1);
-    params.types.push_back(param_type(sig.inputs[k], errors));
-  }
-  return params;
-}
-
-TokenStream method_arm(const ast::ImplItemFn& method, size_t index, std::vector<Error>& errors) {
+void write_method_arm(const ast::ImplItemFn& method, size_t index, TokenSink& out) {
   static const Template kArm(R"(
     #Index => {
         if args.len() == #Count {
@@ -67,25 +32,44 @@ TokenStream method_arm(const ast::ImplItemFn& method, size_t index, std::vector<
         }
     }
   )");
-  const ConvertedParams params = convert_params(method.sig, errors);
-  TokenStream out;
+  // The first parameter (the receiver or the host) is never an argument;
+  // element k of each list comes from parameter k + 1.
+  const std::vector<ast::FnArg>& inputs = method.sig.inputs;
+  const size_t count = inputs.empty() ? 0 : inputs.size() - 1;
+  const auto arg = [](size_t k, TokenSink& to) {
+    QuoteValue(NumberedIdent{"arg", k}).write_to(to);
+  };
+  const auto type = [&inputs](size_t k, TokenSink& to) {
+    QuoteValue(*inputs[k + 1].ty).write_to(to);
+  };
+  const auto position = [](size_t k, TokenSink& to) { QuoteValue(UsizeLiteral{k}).write_to(to); };
   kArm.expand(out, {{"Index", UsizeLiteral{index}},
-                    {"Count", UsizeLiteral{params.idents.size()}},
+                    {"Count", UsizeLiteral{count}},
                     {"Method", method.sig.ident},
-                    {"Arg", params.idents},
-                    {"ArgType", params.types},
-                    {"K", params.positions}});
-  return out;
+                    {"Arg", lazy_list(count, arg)},
+                    {"ArgType", lazy_list(count, type)},
+                    {"K", lazy_list(count, position)}});
 }
 
-TokenStream name_literal(const ast::ImplItemFn& method) {
-  TokenStream out;
-  append_string_literal(out, method.sig.ident.display_text());
-  return out;
+// A receiver after the first parameter has no argument to come from.
+std::vector<Error> misplaced_receivers(const std::vector<const ast::ImplItemFn*>& methods) {
+  std::vector<Error> errors;
+  for (const ast::ImplItemFn* method : methods) {
+    const std::vector<ast::FnArg>& inputs = method->sig.inputs;
+    for (size_t k = 1; k < inputs.size(); ++k) {
+      if (inputs[k].is_receiver) {
+        errors.push_back(Error::at(ast::span_of(inputs[k]), "invalid argument type"));
+      }
+    }
+  }
+  return errors;
 }
 
-TokenStream contract_impl(const ast::Type& self_ty, const std::vector<TokenStream>& names,
-                          const std::vector<TokenStream>& arms) {
+}  // namespace
+
+void derive_contract_function_set(const ast::Type& self_ty,
+                                  const std::vector<const ast::ImplItemFn*>& methods,
+                                  TokenSink& out) {
   static const Template kImpl(R"(
     impl crate::builtin_contracts::BuiltinContract for #Type {
         fn call(
@@ -109,28 +93,23 @@ TokenStream contract_impl(const ast::Type& self_ty, const std::vector<TokenStrea
         }
     }
   )");
-  TokenStream out;
-  kImpl.expand(out, {{"Type", self_ty}, {"Name", names}, {"Arm", arms}});
-  return out;
-}
-
-}  // namespace
-
-TokenStream derive_contract_function_set(const ast::Type& self_ty,
-                                         std::vector<const ast::ImplItemFn*> methods) {
-  std::vector<Error> errors;
-  std::vector<TokenStream> names;
-  std::vector<TokenStream> arms;
-  for (size_t i = 0; i < methods.size(); ++i) {
-    names.push_back(name_literal(*methods[i]));
-    arms.push_back(method_arm(*methods[i], i, errors));
-  }
+  const std::vector<Error> errors = misplaced_receivers(methods);
   if (!errors.empty()) {
     TokenStream reports;
     render_errors(errors, reports);
-    return reports;
+    out.write(reports);
+    return;
   }
-  return contract_impl(self_ty, names, arms);
+  const auto name = [&methods](size_t i, TokenSink& to) {
+    const std::string text = methods[i]->sig.ident.display_text();
+    QuoteValue(StringLiteral{text}).write_to(to);
+  };
+  const auto arm = [&methods](size_t i, TokenSink& to) { write_method_arm(*methods[i], i, to); };
+  write_sized(out, [&](TokenSink& to) {
+    kImpl.expand(to, {{"Type", self_ty},
+                      {"Name", lazy_list(methods.size(), name)},
+                      {"Arm", lazy_list(methods.size(), arm)}});
+  });
 }
 
 }  // namespace velmora

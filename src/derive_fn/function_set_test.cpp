@@ -42,9 +42,15 @@ class FunctionSetTest : public ::testing::Test {
     return std::move(block.value());
   }
 
-  std::string generate(const ast::Type& self_ty, std::vector<const ast::ImplItemFn*> methods) {
-    return testing::text_with_spans(derive_contract_function_set(self_ty, std::move(methods)),
-                                    &spans_);
+  static TokenStream generated(const ast::Type& self_ty,
+                               const std::vector<const ast::ImplItemFn*>& methods) {
+    return testing::written(
+        [&](TokenSink& out) { derive_contract_function_set(self_ty, methods, out); });
+  }
+
+  std::string generate(const ast::Type& self_ty,
+                       const std::vector<const ast::ImplItemFn*>& methods) {
+    return testing::text_with_spans(generated(self_ty, methods), &spans_);
   }
 
   // The generator's output for the impl block in `source`, given the block's
@@ -57,8 +63,7 @@ class FunctionSetTest : public ::testing::Test {
   // The golden text of the generator's output for `source`.
   std::string golden_text(std::string_view source) {
     const ast::ItemImpl block = parse(source);
-    return testing::expansion_text(
-        source, derive_contract_function_set(block.self_ty, get_methods(block)), spans_);
+    return testing::expansion_text(source, generated(block.self_ty, get_methods(block)), spans_);
   }
 
   SpanTable spans_;

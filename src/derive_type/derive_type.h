@@ -5,14 +5,16 @@
 
 #include "parse/ast.h"
 #include "tokens/token.h"
+#include "tokens/token_sink.h"
 
 namespace velmora {
 
 // The comparison and the three host-value conversions of a struct.
-TokenStream derive_type_struct(const Token& ident, const ast::Fields& fields);
+void derive_type_struct(const Token& ident, const ast::Fields& fields, TokenSink& out);
 
 // The impl blocks of an enum, or only the error reports when a variant has two
 // or more fields.
-TokenStream derive_type_enum(const Token& ident, const std::vector<ast::Variant>& variants);
+void derive_type_enum(const Token& ident, const std::vector<ast::Variant>& variants,
+                      TokenSink& out);
 
 }  // namespace velmora

@@ -3,80 +3,93 @@
 // case name and one arm to each of the four matches; a variant with more
 // fields has no such form and is reported instead.
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "derive_type/derive_type.h"
 #include "quote/quote.h"
 #include "tokens/error.h"
-#include "tokens/literal.h"
 
 namespace velmora {
 namespace {
 
 constexpr const char* kMultiFieldMessage = "tuple variants with more than 1 element not supported";
 
-// The case names and the arms of all accepted variants, in variant order.
-struct ArmLists {
-  std::vector<TokenStream> case_names;
-  std::vector<TokenStream> decode;
-  std::vector<TokenStream> encode;
-  std::vector<TokenStream> symbol;
-  std::vector<TokenStream> compare;
-};
-
 // What the arms of one variant are made of: the enum's name, the variant's
-// name as a token and as its case-name literal, its position, and for a
-// variant without fields its own empty delimiters (`()` of `C()`, `{}` of
-// `C {}`, nothing for `C`), so that patterns and constructors fit it.
+// name, its position, whether it has its one field, and for a variant
+// without fields its own empty delimiters (`()` of `C()`, `{}` of `C {}`,
+// nothing for `C`), so that patterns and constructors fit it.
 struct VariantParts {
   const Token& type;
   const Token& name;
-  const TokenStream& case_name;
   size_t index;
+  bool has_field;
   const TokenStream& empty;
+
+  std::string case_name() const { return name.display_text(); }
 };
 
-void add_no_field_arms(ArmLists& arms, const VariantParts& v) {
-  static const Template kDecode("#Index => Ok(Self::#Variant #Empty)");
-  static const Template kEncode(
+void write_decode_arm(const VariantParts& v, TokenSink& out) {
+  static const Template kNoField("#Index => Ok(Self::#Variant #Empty)");
+  static const Template kOneField("#Index => Ok(Self::#Variant(vec.get(1)?))");
+  if (v.has_field) {
+    kOneField.expand(out, {{"Index", Unsuffixed{v.index}}, {"Variant", v.name}});
+  } else {
+    kNoField.expand(out, {{"Index", Unsuffixed{v.index}}, {"Variant", v.name}, {"Empty", v.empty}});
+  }
+}
+
+// The arms that name the variant's case, each by a template for either form.
+void write_named_arm(const VariantParts& v, const Template& no_field, const Template& one_field,
+                     TokenSink& out) {
+  const std::string case_name = v.case_name();
+  if (v.has_field) {
+    one_field.expand(
+        out, {{"Type", v.type}, {"Variant", v.name}, {"CaseName", StringLiteral{case_name}}});
+  } else {
+    no_field.expand(out, {{"Type", v.type},
+                          {"Variant", v.name},
+                          {"Empty", v.empty},
+                          {"CaseName", StringLiteral{case_name}}});
+  }
+}
+
+void write_encode_arm(const VariantParts& v, TokenSink& out) {
+  static const Template kNoField(
       "#Type::#Variant #Empty => {"
       "    Ok((crate::Symbol::try_from_val(env, &#CaseName)?,).try_into_val(env)?)"
       "}");
-  static const Template kSymbol(
-      "#Type::#Variant #Empty => crate::Symbol::try_from_val(env, &#CaseName)");
-  static const Template kCompare(
-      "(#Type::#Variant #Empty, #Type::#Variant #Empty) => Ok(core::cmp::Ordering::Equal)");
-  kDecode.expand(arms.decode.emplace_back(),
-                 {{"Index", Unsuffixed{v.index}}, {"Variant", v.name}, {"Empty", v.empty}});
-  kEncode.expand(
-      arms.encode.emplace_back(),
-      {{"Type", v.type}, {"Variant", v.name}, {"Empty", v.empty}, {"CaseName", v.case_name}});
-  kSymbol.expand(
-      arms.symbol.emplace_back(),
-      {{"Type", v.type}, {"Variant", v.name}, {"Empty", v.empty}, {"CaseName", v.case_name}});
-  kCompare.expand(arms.compare.emplace_back(),
-                  {{"Type", v.type}, {"Variant", v.name}, {"Empty", v.empty}});
-}
-
-void add_one_field_arms(ArmLists& arms, const VariantParts& v) {
-  static const Template kDecode("#Index => Ok(Self::#Variant(vec.get(1)?))");
-  static const Template kEncode(
+  static const Template kOneField(
       "#Type::#Variant(x) => {"
       "    Ok(("
       "        crate::Symbol::try_from_val(env, &#CaseName)?,"
       "        crate::Val::try_from_val(env, x)?"
       "    ).try_into_val(env)?)"
       "}");
-  static const Template kSymbol(
+  write_named_arm(v, kNoField, kOneField, out);
+}
+
+void write_symbol_arm(const VariantParts& v, TokenSink& out) {
+  static const Template kNoField(
+      "#Type::#Variant #Empty => crate::Symbol::try_from_val(env, &#CaseName)");
+  static const Template kOneField(
       "#Type::#Variant(_) => crate::Symbol::try_from_val(env, &#CaseName)");
-  static const Template kCompare("(#Type::#Variant(a), #Type::#Variant(b)) => self.compare(a, b)");
-  kDecode.expand(arms.decode.emplace_back(), {{"Index", Unsuffixed{v.index}}, {"Variant", v.name}});
-  kEncode.expand(arms.encode.emplace_back(),
-                 {{"Type", v.type}, {"Variant", v.name}, {"CaseName", v.case_name}});
-  kSymbol.expand(arms.symbol.emplace_back(),
-                 {{"Type", v.type}, {"Variant", v.name}, {"CaseName", v.case_name}});
-  kCompare.expand(arms.compare.emplace_back(), {{"Type", v.type}, {"Variant", v.name}});
+  write_named_arm(v, kNoField, kOneField, out);
+}
+
+void write_compare_arm(const VariantParts& v, TokenSink& out) {
+  static const Template kNoField(
+      "(#Type::#Variant #Empty, #Type::#Variant #Empty) => Ok(core::cmp::Ordering::Equal)");
+  static const Template kOneField("(#Type::#Variant(a), #Type::#Variant(b)) => self.compare(a, b)");
+  if (v.has_field) {
+    kOneField.expand(out, {{"Type", v.type}, {"Variant", v.name}});
+  } else {
+    kNoField.expand(out, {{"Type", v.type}, {"Variant", v.name}, {"Empty", v.empty}});
+  }
+}
+
+void write_case_name(const VariantParts& v, TokenSink& out) {
+  const std::string case_name = v.case_name();
+  QuoteValue(StringLiteral{case_name}).write_to(out);
 }
 
 const TokenStream& empty_delimiters(const ast::Fields& fields) {
@@ -94,21 +107,29 @@ const TokenStream& empty_delimiters(const ast::Fields& fields) {
   return kNothing;
 }
 
-// Appends the case name and the four arms of an accepted variant (no field or
-// one field) at `position`.
-void add_variant(ArmLists& arms, const Token& type, const ast::Variant& variant, size_t position) {
-  TokenStream& case_name = arms.case_names.emplace_back();
-  append_string_literal(case_name, variant.ident.display_text());
-  const VariantParts parts{type, variant.ident, case_name, position,
-                           empty_delimiters(variant.fields)};
-  if (variant.fields.fields.empty()) {
-    add_no_field_arms(arms, parts);
-  } else {
-    add_one_field_arms(arms, parts);
-  }
+// The list whose element i is what `write` makes of variant i, for an enum
+// whose variants all have a form (no field or one field).
+using ArmWriter = void (*)(const VariantParts& variant, TokenSink& out);
+auto per_variant(const Token& type, const std::vector<ast::Variant>& variants, ArmWriter write) {
+  return [&type, &variants, write](size_t i, TokenSink& out) {
+    const ast::Variant& variant = variants[i];
+    write(VariantParts{type, variant.ident, i, !variant.fields.fields.empty(),
+                       empty_delimiters(variant.fields)},
+          out);
+  };
 }
 
-QuoteCall discriminant_sym(const Token& type, const TokenStream& deref, const ArmLists& arms) {
+// The lists that the items walk, one element per variant.
+struct ArmLists {
+  QuoteValue case_names;
+  QuoteValue decode;
+  QuoteValue encode;
+  QuoteValue symbol;
+  QuoteValue compare;
+};
+
+void discriminant_sym(const Token& type, const TokenStream& deref, const ArmLists& arms,
+                      TokenSink& out) {
   static const Template kE1(R"(
     impl #Type {
         fn discriminant_sym(&self, env: &crate::Host) -> Result<crate::Symbol, crate::Error> {
@@ -117,10 +138,10 @@ QuoteCall discriminant_sym(const Token& type, const TokenStream& deref, const Ar
         }
     }
   )");
-  return {kE1, {{"Type", type}, {"Deref", deref}, {"SymbolArm", arms.symbol}}};
+  kE1.expand(out, {{"Type", type}, {"Deref", deref}, {"SymbolArm", arms.symbol}});
 }
 
-QuoteCall enum_compare(const Token& type, const ArmLists& arms) {
+void enum_compare(const Token& type, const ArmLists& arms, TokenSink& out) {
   static const Template kE2(R"(
     impl velmora_env_common::Compare<#Type> for crate::Host {
         type Error = crate::HostError;
@@ -132,10 +153,10 @@ QuoteCall enum_compare(const Token& type, const ArmLists& arms) {
         }
     }
   )");
-  return {kE2, {{"Type", type}, {"CompareArm", arms.compare}}};
+  kE2.expand(out, {{"Type", type}, {"CompareArm", arms.compare}});
 }
 
-QuoteCall from_vec(const Token& type, const ArmLists& arms) {
+void from_vec(const Token& type, const ArmLists& arms, TokenSink& out) {
   static const Template kE3(R"(
     impl velmora_env_common::TryFromVal<crate::Host, velmora_env_common::VecObject> for #Type {
         type Error = crate::HostError;
@@ -151,10 +172,10 @@ QuoteCall from_vec(const Token& type, const ArmLists& arms) {
         }
     }
   )");
-  return {kE3, {{"Type", type}, {"CaseName", arms.case_names}, {"DecodeArm", arms.decode}}};
+  kE3.expand(out, {{"Type", type}, {"CaseName", arms.case_names}, {"DecodeArm", arms.decode}});
 }
 
-QuoteCall enum_from_val(const Token& type) {
+void enum_from_val(const Token& type, TokenSink& out) {
   static const Template kE4(R"(
     impl velmora_env_common::TryFromVal<crate::Host, velmora_env_common::Val> for #Type {
         type Error = crate::HostError;
@@ -164,10 +185,11 @@ QuoteCall enum_from_val(const Token& type) {
         }
     }
   )");
-  return {kE4, {{"Type", type}}};
+  kE4.expand(out, {{"Type", type}});
 }
 
-QuoteCall enum_into_val(const Token& type, const TokenStream& deref, const ArmLists& arms) {
+void enum_into_val(const Token& type, const TokenStream& deref, const ArmLists& arms,
+                   TokenSink& out) {
   static const Template kE5(R"(
     impl velmora_env_common::TryFromVal<crate::Host, #Type> for velmora_env_common::Val {
         type Error = crate::HostError;
@@ -177,7 +199,7 @@ QuoteCall enum_into_val(const Token& type, const TokenStream& deref, const ArmLi
         }
     }
   )");
-  return {kE5, {{"Type", type}, {"Deref", deref}, {"EncodeArm", arms.encode}}};
+  kE5.expand(out, {{"Type", type}, {"Deref", deref}, {"EncodeArm", arms.encode}});
 }
 
 // A match without arms on a reference is not exhaustive even when the enum
@@ -190,28 +212,36 @@ const TokenStream& scrutinee_deref(const std::vector<ast::Variant>& variants) {
 
 }  // namespace
 
-TokenStream derive_type_enum(const Token& ident, const std::vector<ast::Variant>& variants) {
-  ArmLists arms;
+void derive_type_enum(const Token& ident, const std::vector<ast::Variant>& variants,
+                      TokenSink& out) {
   std::vector<Error> errors;
-  for (size_t i = 0; i < variants.size(); ++i) {
-    if (variants[i].fields.fields.size() > 1) {
-      errors.push_back(Error::at(ast::span_of(variants[i]), kMultiFieldMessage));
-    } else {
-      add_variant(arms, ident, variants[i], i);
+  for (const ast::Variant& variant : variants) {
+    if (variant.fields.fields.size() > 1) {
+      errors.push_back(Error::at(ast::span_of(variant), kMultiFieldMessage));
     }
   }
-
-  TokenStream out;
   if (!errors.empty()) {
-    render_errors(errors, out);
-    return out;
+    TokenStream reports;
+    render_errors(errors, reports);
+    out.write(reports);
+    return;
   }
+  const auto case_names = per_variant(ident, variants, write_case_name);
+  const auto decode = per_variant(ident, variants, write_decode_arm);
+  const auto encode = per_variant(ident, variants, write_encode_arm);
+  const auto symbol = per_variant(ident, variants, write_symbol_arm);
+  const auto compare = per_variant(ident, variants, write_compare_arm);
+  const size_t n = variants.size();
+  const ArmLists arms{lazy_list(n, case_names), lazy_list(n, decode), lazy_list(n, encode),
+                      lazy_list(n, symbol), lazy_list(n, compare)};
   const TokenStream& deref = scrutinee_deref(variants);
-  const QuoteCall items[] = {discriminant_sym(ident, deref, arms), enum_compare(ident, arms),
-                             from_vec(ident, arms), enum_from_val(ident),
-                             enum_into_val(ident, deref, arms)};
-  expand_all(out, items);
-  return out;
+  write_sized(out, [&](TokenSink& to) {
+    discriminant_sym(ident, deref, arms, to);
+    enum_compare(ident, arms, to);
+    from_vec(ident, arms, to);
+    enum_from_val(ident, to);
+    enum_into_val(ident, deref, arms, to);
+  });
 }
 
 }  // namespace velmora

@@ -16,7 +16,8 @@ using testing::parse_input;
 using testing::ParsedInput;
 
 TokenStream generate(const ParsedInput& input) {
-  return derive_type_enum(input.item.ident, input.item.variants);
+  return testing::written(
+      [&](TokenSink& out) { derive_type_enum(input.item.ident, input.item.variants, out); });
 }
 
 // The whole output written out once, so that the expectation of the cases

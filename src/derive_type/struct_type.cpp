@@ -4,70 +4,70 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "derive_type/derive_type.h"
 #include "quote/quote.h"
-#include "tokens/literal.h"
 
 namespace velmora {
 namespace {
 
-// A field as the generated code names it: `member` in field access and in the
-// struct expression, `key` in the map.
-struct FieldName {
-  QuoteValue member;
-  std::string key;
+// The fields in the order in which they travel. Named fields go in the byte
+// order of their names (raw ones with their "r#"), which fixes the map's key
+// order whatever the declaration order; positional fields keep theirs.
+// std::string compares bytes as unsigned, so a non-ASCII name sorts after
+// every ASCII one. Only the order is held: each item's tokens for a field are
+// made when its template reaches the field.
+class FieldOrder {
+ public:
+  explicit FieldOrder(const ast::Fields& fields) : fields_(fields.fields) {
+    if (fields.style != ast::FieldsStyle::Named) return;
+    order_.resize(fields_.size());
+    for (size_t i = 0; i < order_.size(); ++i)
+      order_[i] = static_cast<uint32_t>(i);
+    std::stable_sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
+      return key_less(*fields_[a].ident, *fields_[b].ident);
+    });
+  }
+
+  size_t size() const { return fields_.size(); }
+
+  // How the generated code names field i: by its name in field access and in
+  // the struct expression, or by its position, an integer literal that
+  // serves in `a.0`, `Self { 0: ... }` and `val.0`, where an identifier made
+  // of digits could not be made at all.
+  QuoteValue member(size_t i) const {
+    if (order_.empty()) return Unsuffixed{i};
+    return *fields_[order_[i]].ident;
+  }
+
+  // The map key of field i.
+  std::string key(size_t i) const {
+    if (order_.empty()) return std::to_string(i);
+    return fields_[order_[i]].ident->display_text();
+  }
+
+ private:
+  // Names compare as they print; a raw name and a plain one alone need the
+  // "r#" written out.
+  static bool key_less(const Token& a, const Token& b) {
+    if (a.raw() == b.raw()) return a.text() < b.text();
+    return a.display_text() < b.display_text();
+  }
+
+  const std::vector<ast::Field>& fields_;
+  std::vector<uint32_t> order_;  // empty for positional fields
 };
 
-FieldName named_field(const ast::Field& field) {
-  return FieldName{*field.ident, field.ident->display_text()};
-}
-
-// A positional field is named by its position. An integer literal serves in
-// `a.0`, `Self { 0: ... }` and `val.0`, where an identifier made of digits
-// could not be made at all.
-FieldName positional_field(size_t position) {
-  return FieldName{Unsuffixed{position}, std::to_string(position)};
-}
-
-// Named fields go in the byte order of their names (raw ones with their
-// "r#"), which fixes the map's key order whatever the declaration order;
-// positional fields keep theirs. std::string compares bytes as unsigned, so
-// a non-ASCII name sorts after every ASCII one.
-std::vector<FieldName> field_names(const ast::Fields& fields) {
-  std::vector<FieldName> names;
-  names.reserve(fields.fields.size());
-  for (size_t i = 0; i < fields.fields.size(); ++i) {
-    names.push_back(fields.style == ast::FieldsStyle::Named ? named_field(fields.fields[i])
-                                                            : positional_field(i));
-  }
-  if (fields.style == ast::FieldsStyle::Named) {
-    std::stable_sort(names.begin(), names.end(),
-                     [](const FieldName& a, const FieldName& b) { return a.key < b.key; });
-  }
-  return names;
-}
-
-// Three parallel lists, in the order in which the fields travel. The keys
-// are made once, since two items list them.
-struct FieldList {
-  std::vector<QuoteValue> members;
-  std::vector<TokenStream> keys;
-  std::vector<QuoteValue> indices;
+// What the items walk: element i of each list is made from field i.
+struct FieldLists {
+  size_t count;
+  QuoteValue members;
+  QuoteValue keys;
+  QuoteValue indices;
 };
 
-FieldList field_list(const ast::Fields& fields) {
-  FieldList list;
-  std::vector<FieldName> names = field_names(fields);
-  for (size_t i = 0; i < names.size(); ++i) {
-    list.members.push_back(names[i].member);
-    append_string_literal(list.keys.emplace_back(), names[i].key);
-    list.indices.push_back(Unsuffixed{i});
-  }
-  return list;
-}
-
-QuoteCall struct_compare(const Token& type, const FieldList& fields) {
+void struct_compare(const Token& type, const FieldLists& fields, TokenSink& out) {
   static const Template kCompare(R"(
     impl velmora_env_common::Compare<#Type> for crate::Host {
         type Error = crate::HostError;
@@ -82,10 +82,10 @@ QuoteCall struct_compare(const Token& type, const FieldList& fields) {
         }
     }
   )");
-  return {kCompare, {{"Type", type}, {"Member", fields.members}}};
+  kCompare.expand(out, {{"Type", type}, {"Member", fields.members}});
 }
 
-QuoteCall from_map(const Token& type, const FieldList& fields) {
+void from_map(const Token& type, const FieldLists& fields, TokenSink& out) {
   static const Template kFromMap(R"(
     impl velmora_env_common::TryFromVal<crate::Host, velmora_env_common::MapObject> for #Type {
         type Error = crate::HostError;
@@ -98,15 +98,14 @@ QuoteCall from_map(const Token& type, const FieldList& fields) {
         }
     }
   )");
-  return {kFromMap,
-          {{"Type", type},
-           {"N", Unsuffixed{fields.members.size()}},
-           {"Key", fields.keys},
-           {"Member", fields.members},
-           {"Index", fields.indices}}};
+  kFromMap.expand(out, {{"Type", type},
+                        {"N", Unsuffixed{fields.count}},
+                        {"Key", fields.keys},
+                        {"Member", fields.members},
+                        {"Index", fields.indices}});
 }
 
-QuoteCall struct_from_val(const Token& type) {
+void struct_from_val(const Token& type, TokenSink& out) {
   static const Template kFromVal(R"(
     impl velmora_env_common::TryFromVal<crate::Host, velmora_env_common::Val> for #Type {
         type Error = crate::HostError;
@@ -116,10 +115,10 @@ QuoteCall struct_from_val(const Token& type) {
         }
     }
   )");
-  return {kFromVal, {{"Type", type}}};
+  kFromVal.expand(out, {{"Type", type}});
 }
 
-QuoteCall struct_into_val(const Token& type, const FieldList& fields) {
+void struct_into_val(const Token& type, const FieldLists& fields, TokenSink& out) {
   static const Template kIntoVal(R"(
     impl velmora_env_common::TryFromVal<crate::Host, #Type> for velmora_env_common::Val {
         type Error = crate::HostError;
@@ -131,22 +130,30 @@ QuoteCall struct_into_val(const Token& type, const FieldList& fields) {
         }
     }
   )");
-  return {kIntoVal,
-          {{"Type", type},
-           {"N", Unsuffixed{fields.members.size()}},
-           {"Key", fields.keys},
-           {"Member", fields.members}}};
+  kIntoVal.expand(out, {{"Type", type},
+                        {"N", Unsuffixed{fields.count}},
+                        {"Key", fields.keys},
+                        {"Member", fields.members}});
 }
 
 }  // namespace
 
-TokenStream derive_type_struct(const Token& ident, const ast::Fields& fields) {
-  const FieldList list = field_list(fields);
-  const QuoteCall items[] = {struct_compare(ident, list), from_map(ident, list),
-                             struct_from_val(ident), struct_into_val(ident, list)};
-  TokenStream out;
-  expand_all(out, items);
-  return out;
+void derive_type_struct(const Token& ident, const ast::Fields& fields, TokenSink& out) {
+  const FieldOrder order(fields);
+  const auto member = [&order](size_t i, TokenSink& to) { order.member(i).write_to(to); };
+  const auto key = [&order](size_t i, TokenSink& to) {
+    const std::string text = order.key(i);
+    QuoteValue(StringLiteral{text}).write_to(to);
+  };
+  const auto index = [](size_t i, TokenSink& to) { QuoteValue(Unsuffixed{i}).write_to(to); };
+  const FieldLists lists{order.size(), lazy_list(order.size(), member),
+                         lazy_list(order.size(), key), lazy_list(order.size(), index)};
+  write_sized(out, [&](TokenSink& to) {
+    struct_compare(ident, lists, to);
+    from_map(ident, lists, to);
+    struct_from_val(ident, to);
+    struct_into_val(ident, lists, to);
+  });
 }
 
 }  // namespace velmora

@@ -14,7 +14,8 @@ using testing::parse_input;
 using testing::ParsedInput;
 
 TokenStream generate(const ParsedInput& input) {
-  return derive_type_struct(input.item.ident, input.item.fields);
+  return testing::written(
+      [&](TokenSink& out) { derive_type_struct(input.item.ident, input.item.fields, out); });
 }
 
 // The whole output written out once, so that the expectation of the cases

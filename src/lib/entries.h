@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "parse/ast.h"
 #include "tokens/token.h"
+#include "tokens/token_sink.h"
 
 namespace velmora {
 
@@ -26,6 +28,12 @@ Expansion contractimpl(TokenStream attr, TokenStream item);
 
 // Dispatches on `kind`; `attr` is ignored for the derive.
 Expansion expand(MacroKind kind, TokenStream attr, TokenStream item);
+
+// The same expansion written into `out` as it is made, never held whole.
+// Gives the failure message when the expansion ended outright; what it wrote
+// before then is no output.
+std::optional<std::string> expand_into(MacroKind kind, TokenStream attr, TokenStream item,
+                                       TokenSink& out);
 
 // The block's function items, in the order in which they stand.
 std::vector<const ast::ImplItemFn*> get_methods(const ast::ItemImpl& block);

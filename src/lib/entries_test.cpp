@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "derive_fn/function_set.h"
 #include "derive_type/derive_type.h"
@@ -95,6 +96,68 @@ TEST(ContractType, KeepsAUnionForTheDeriveToRefuse) {
   EXPECT_EQ(text_of(out.tokens), std::string(kDeriveAttribute) + " union U { a : u32 }");
 }
 
+// `count` copies of `element`, each `$` in copy i replaced by i.
+std::string repeated(std::string_view element, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    for (char c : element)
+      out += c == '$' ? std::to_string(i) : std::string(1, c);
+  }
+  return out;
+}
+
+// The item comes back as the parser re-emits it, a long list (fields,
+// variants, impl items) written piece by piece: every shape of item, with the
+// list in the last group or not, with an impl's inner attributes, short
+// lists and long ones.
+TEST(Entries, GiveBackTheItemExactlyAsReemitted) {
+  const std::string fields = repeated("#[a] pub f$: u32, ", 40);
+  const std::string variants = repeated("V$, #[b] W$(u8) = 2, ", 20);
+  const std::string items = repeated("fn f$(h: &H) {} const K$: u8 = 1; m!(); ", 14);
+  const std::string long_items = "impl C { #![inner] " + items + " }";
+  const std::string long_struct = "pub struct S<T: X> where T: Y { " + fields + "b: T }";
+  const std::string long_enum = "enum E<T> where T: X { " + variants + "C { x: T } }";
+  const std::string long_tuple = "struct S<T>(" + repeated("pub u8, ", 40) + "T) where T: Fn();";
+  struct Case {
+    MacroKind kind;
+    std::string input;
+  } cases[] = {
+      {MacroKind::ContractType, "pub struct S<T: X> where T: Y { #[a] pub a: u32, b: T, }"},
+      {MacroKind::ContractType, long_struct},
+      {MacroKind::ContractType, long_tuple},
+      {MacroKind::ContractType, "struct U;"},
+      {MacroKind::ContractType, "struct E {}"},
+      {MacroKind::ContractType, "enum E<T> where T: X { A, #[b] B(u8) = 2, C { x: T } }"},
+      {MacroKind::ContractType, long_enum},
+      {MacroKind::ContractType, "enum Never {}"},
+      {MacroKind::ContractType, "union U { " + fields + " }"},
+      {MacroKind::ContractImpl, "impl C { #![inner] #[x] fn f(h: &H) {} const K: u8 = 1; m!(); }"},
+      {MacroKind::ContractImpl, long_items},
+      {MacroKind::ContractImpl, "unsafe impl<T> Tr for C<T> where T: X {}"},
+  };
+  for (const Case& c : cases) {
+    const Source source = lex_text(c.input);
+    TokenStream expected;
+    size_t first = 0;
+    if (c.kind == MacroKind::ContractImpl) {
+      const Result<ast::ItemImpl> parsed = parse_item_impl(source.tokens);
+      ASSERT_TRUE(parsed.ok()) << c.input;
+      expected = reemitted(parsed);
+    } else {
+      const Result<ast::DeriveInput> parsed = parse_derive_input(source.tokens);
+      ASSERT_TRUE(parsed.ok()) << c.input;
+      expected = reemitted(parsed);
+      first = kDeriveAttributeSize;
+    }
+    const Expansion out = run(c.kind, source);
+    ASSERT_FALSE(out.failed) << c.input;
+    ASSERT_GE(out.tokens.size(), first + expected.size()) << c.input;
+    TokenStream given_back;
+    given_back.append_range(out.tokens, first, first + expected.size());
+    EXPECT_TRUE(given_back == expected) << c.input << "\n" << text_of(given_back);
+  }
+}
+
 // The item is dropped: only the parser's report stands in its place.
 TEST(Entries, ReturnOnlyTheParsersReportForItemsTheyDoNotTake) {
   struct Case {
@@ -129,9 +192,13 @@ TEST(DeriveContractType, HandsStructsAndEnumsToTheirGenerators) {
     Result<ast::DeriveInput> parsed = parse_derive_input(source.tokens);
     ASSERT_TRUE(parsed.ok()) << input;
     const ast::DeriveInput& item = parsed.value();
-    const TokenStream expected = item.kind == ast::DataKind::Enum
-                                     ? derive_type_enum(item.ident, item.variants)
-                                     : derive_type_struct(item.ident, item.fields);
+    const TokenStream expected = written([&](TokenSink& sink) {
+      if (item.kind == ast::DataKind::Enum) {
+        derive_type_enum(item.ident, item.variants, sink);
+      } else {
+        derive_type_struct(item.ident, item.fields, sink);
+      }
+    });
     const Expansion out = run(MacroKind::DeriveContractType, source);
     EXPECT_FALSE(out.failed) << input;
     EXPECT_TRUE(out.tokens == expected) << input;
@@ -159,8 +226,9 @@ TEST(ContractImpl, ReturnsTheBlockThenTheFunctionSet) {
   ASSERT_TRUE(parsed.ok());
   TokenStream expected = reemitted(parsed);
   EXPECT_TRUE(same_tokens_up_to_rebuilt_groups(expected, source.tokens));
-  expected.append(
-      derive_contract_function_set(parsed.value().self_ty, get_methods(parsed.value())));
+  expected.append(written([&](TokenSink& sink) {
+    derive_contract_function_set(parsed.value().self_ty, get_methods(parsed.value()), sink);
+  }));
 
   const Expansion out = run(MacroKind::ContractImpl, source, "ignored(args)");
   ASSERT_FALSE(out.failed) << out.failure_message;
@@ -172,7 +240,8 @@ TEST(ContractImpl, CallsTheGeneratorForABlockWithoutFunctions) {
   const Result<ast::ItemImpl> parsed = parse_item_impl(source.tokens);
   ASSERT_TRUE(parsed.ok());
   TokenStream expected = reemitted(parsed);
-  expected.append(derive_contract_function_set(parsed.value().self_ty, {}));
+  expected.append(written(
+      [&](TokenSink& sink) { derive_contract_function_set(parsed.value().self_ty, {}, sink); }));
   EXPECT_TRUE(run(MacroKind::ContractImpl, source).tokens == expected);
 }
 
@@ -186,6 +255,47 @@ TEST(Expand, DispatchesOnTheMacroKind) {
   EXPECT_TRUE(unknown.failed);
   EXPECT_TRUE(unknown.tokens.empty());
   EXPECT_FALSE(unknown.failure_message.empty());
+}
+
+// A generator sizes a stream before it writes, so that a large output is one
+// allocation rather than a chain of doublings.
+TEST(Expand, AllocatesTheGeneratedOutputOnce) {
+  for (const auto& [kind, input] :
+       {std::pair{MacroKind::DeriveContractType, "struct S { a: u8, b: u8 }"},
+        std::pair{MacroKind::DeriveContractType, "enum E { A, B(u8) }"},
+        std::pair{MacroKind::ContractImpl, "impl C { fn f(h: &H, x: u8) {} }"}}) {
+    const Expansion out = run(kind, lex_text(input));
+    ASSERT_FALSE(out.failed) << input;
+    EXPECT_EQ(out.tokens.tokens().capacity(), out.tokens.size()) << input;
+  }
+}
+
+// The sink form is the expansion itself: what it writes is what the stream
+// form returns, for output, for error reports and for a failure.
+TEST(ExpandInto, WritesWhatTheStreamFormReturns) {
+  struct Case {
+    MacroKind kind;
+    const char* input;
+  } cases[] = {
+      {MacroKind::ContractType, "struct S { a: u32 }"},
+      {MacroKind::DeriveContractType, "enum E { A, B(u32) }"},
+      {MacroKind::DeriveContractType, "enum E { A(u8, u8) }"},
+      {MacroKind::DeriveContractType, "struct S { a }"},
+      {MacroKind::ContractImpl, "impl C { fn f(h: &Host, x: u32) {} }"},
+  };
+  for (const Case& c : cases) {
+    const Source source = lex_text(c.input);
+    TokenStream written;
+    StreamSink sink(written);
+    EXPECT_EQ(expand_into(c.kind, TokenStream(), source.tokens.clone(), sink), std::nullopt);
+    EXPECT_TRUE(written == run(c.kind, source).tokens) << c.input;
+  }
+  const Source item = lex_text("struct S;");
+  TokenStream written;
+  StreamSink sink(written);
+  EXPECT_NE(expand_into(static_cast<MacroKind>(7), TokenStream(), item.tokens.clone(), sink),
+            std::nullopt);
+  EXPECT_TRUE(written.empty());
 }
 
 }  // namespace

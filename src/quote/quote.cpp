@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "lex/lexer.h"
+#include "tokens/ident.h"
 #include "tokens/literal.h"
 
 namespace velmora {
@@ -34,7 +35,8 @@ enum class OpKind : uint8_t {
 struct Op {
   OpKind kind;
   Delimiter delimiter = Delimiter::None;
-  char separator = 0;  // Repeat: 0 when the iterations follow one another directly
+  bool separated = false;  // Repeat: the separator is fixed[separator]
+  uint32_t separator = 0;
   uint32_t first = 0;
   uint32_t count = 0;
   uint32_t body_end = 0;
@@ -189,18 +191,20 @@ class Compiler {
   size_t open_repetition(size_t hash) {
     if (in_repetition_) template_bug("nested repetitions are not supported");
     const size_t after = hash + 1 + tokens_[hash + 1].tree_size();
-    char separator = 0;
+    Op repeat{.kind = OpKind::Repeat};
     if (!is_star(after)) {
       if (after >= tokens_.size() || !tokens_[after].is_punct() || !is_star(after + 1)) {
         template_bug("`#( ... )` must be followed by `*` or by one separator and `*`");
       }
-      separator = tokens_[after].punct();
+      repeat.separated = true;
+      repeat.separator = static_cast<uint32_t>(fixed_->size());
+      fixed_->append_range(tokens_, after, after + 1);
     }
     repetition_first_slot_ = repetition_slots_->size();
     repetition_op_ = ops_->size();
-    ops_->push_back(Op{.kind = OpKind::Repeat, .separator = separator});
+    ops_->push_back(repeat);
     in_repetition_ = true;
-    frames_.push_back(Frame{true, separator != 0 ? 2u : 1u});
+    frames_.push_back(Frame{true, repeat.separated ? 2u : 1u});
     return hash + 2;
   }
 
@@ -254,38 +258,39 @@ class Compiler {
   std::vector<std::string>* slot_names_ = nullptr;
 };
 
-// Counts what an expansion appends, so that a fresh output is allocated once.
-class SizeSink {
- public:
-  void fixed(const TokenStream&, const Op& op) { size_ += op.count; }
-  void open(Delimiter) { ++size_; }
-  void close() { ++size_; }
-  void value(const QuoteValue& value) { size_ += value.token_count(); }
-  void separator(char) { ++size_; }
-  size_t size() const { return size_; }
+// Writes a node's emission. One scratch stream per thread serves every
+// expansion, since a node is emitted and written whole before the next; it
+// lets go of the texts it shared once they are written.
+template <typename Node>
+void write_emitted(TokenSink& out, const Node& node) {
+  thread_local TokenStream scratch;
+  scratch.clear();
+  node.emit(node.node, scratch);
+  out.write(scratch);
+  scratch.clear();
+}
 
- private:
-  size_t size_ = 0;
-};
-
-class EmitSink {
- public:
-  explicit EmitSink(TokenStream& out) : out_(out) {}
-  void fixed(const TokenStream& fixed, const Op& op) {
-    out_.append_range(fixed, op.first, op.first + op.count);
+// Writes a made literal or identifier, one token. Its text is made in a
+// scratch arena of the thread's own, rewound for the next: a sink that keeps
+// the token copies the text, and one that does not (the dump) leaves nothing
+// behind, however many it is given. A sink that needs no texts is spared the
+// making.
+template <typename Make>
+void write_made_token(TokenSink& out, Make make) {
+  static const Token kStandIn;
+  if (!out.needs_texts()) {
+    out.write(kStandIn);
+    return;
   }
-  void open(Delimiter delimiter) {
-    open_[depth_++] = out_.open_group(delimiter, Span::call_site());
-  }
-  void close() { out_.close_group(open_[--depth_], Span::call_site(), Span::call_site()); }
-  void value(const QuoteValue& value) { value.append_to(out_); }
-  void separator(char c) { out_.push_punct(c, Spacing::Alone, Span::call_site()); }
-
- private:
-  TokenStream& out_;
-  std::array<size_t, kMaxDynamicDepth> open_{};
-  size_t depth_ = 0;
-};
+  thread_local TokenStream scratch = [] {
+    TokenStream own;
+    own.reserve_texts(0);
+    return own;
+  }();
+  scratch.reuse();
+  make(scratch);
+  out.write(scratch[0]);
+}
 
 }  // namespace
 
@@ -343,39 +348,45 @@ struct Template::Program {
                  (slots.empty() ? " none" : slots));
   }
 
-  size_t size_of(const SlotValues& values) const {
-    SizeSink size;
-    run(values, size);
-    return size.size();
-  }
-
-  void emit(TokenStream& out, const SlotValues& values) const {
-    EmitSink emit(out);
-    run(values, emit);
-  }
-
-  template <typename Sink>
-  void run(const SlotValues& values, Sink& sink) const {
+  // Refuses a repetition given no list and a list outside a repetition,
+  // before anything is written.
+  void check_lists(const SlotValues& values) const {
     size_t i = 0;
     while (i < ops.size()) {
       const Op& op = ops[i];
       if (op.kind == OpKind::Repeat) {
-        repeat(op, i + 1, values, sink);
+        iteration_count(op, values);
+        i = op.body_end;
+        continue;
+      }
+      if (op.kind == OpKind::Slot && values[op.first]->is_list()) {
+        template_bug("a list is interpolated outside a repetition");
+      }
+      ++i;
+    }
+  }
+
+  void emit(TokenSink& out, const SlotValues& values) const {
+    check_lists(values);
+    size_t i = 0;
+    while (i < ops.size()) {
+      const Op& op = ops[i];
+      if (op.kind == OpKind::Repeat) {
+        repeat(op, i + 1, values, out);
         i = op.body_end;
       } else {
-        step(op, values, kNoIteration, sink);
+        step(op, values, kNoIteration, out);
         ++i;
       }
     }
   }
 
-  template <typename Sink>
-  void repeat(const Op& op, size_t body, const SlotValues& values, Sink& sink) const {
+  void repeat(const Op& op, size_t body, const SlotValues& values, TokenSink& out) const {
     const size_t iterations = iteration_count(op, values);
     for (size_t n = 0; n < iterations; ++n) {
-      if (n > 0 && op.separator != 0) sink.separator(op.separator);
+      if (n > 0 && op.separated) out.write(fixed_run(op.separator, 1), fixed);
       for (size_t i = body; i < op.body_end; ++i)
-        step(ops[i], values, n, sink);
+        step(ops[i], values, n, out);
     }
   }
 
@@ -390,34 +401,34 @@ struct Template::Program {
     return iterations;
   }
 
-  template <typename Sink>
-  void step(const Op& op, const SlotValues& values, size_t iteration, Sink& sink) const {
+  std::span<const Token> fixed_run(size_t first, size_t count) const {
+    return std::span<const Token>(fixed.tokens()).subspan(first, count);
+  }
+
+  void step(const Op& op, const SlotValues& values, size_t iteration, TokenSink& out) const {
+    const Span call_site = Span::call_site();
     switch (op.kind) {
       case OpKind::Fixed:
-        sink.fixed(fixed, op);
+        out.write(fixed_run(op.first, op.count), fixed);
         break;
       case OpKind::Open:
-        sink.open(op.delimiter);
+        out.open_group(op.delimiter, call_site, call_site, call_site);
         break;
       case OpKind::Close:
-        sink.close();
+        out.close_group();
         break;
-      case OpKind::Slot:
-        interpolate(*values[op.first], iteration, sink);
+      case OpKind::Slot: {
+        const QuoteValue& value = *values[op.first];
+        if (value.is_list()) {
+          value.element(iteration).write_to(out);
+        } else {
+          value.write_to(out);
+        }
         break;
+      }
       case OpKind::Repeat:
         break;  // never nested: the compiler refuses it
     }
-  }
-
-  template <typename Sink>
-  static void interpolate(const QuoteValue& value, size_t iteration, Sink& sink) {
-    if (!value.is_list()) {
-      sink.value(value);
-      return;
-    }
-    if (iteration == kNoIteration) template_bug("a list is interpolated outside a repetition");
-    sink.value(value.element(iteration));
   }
 };
 
@@ -431,6 +442,7 @@ size_t QuoteValue::list_size() const {
   if (const auto* fragments = std::get_if<std::span<const TokenStream>>(&value_)) {
     return fragments->size();
   }
+  if (const auto* lazy = std::get_if<LazyList>(&value_)) return lazy->count;
   return std::get<std::span<const QuoteValue>>(value_).size();
 }
 
@@ -438,37 +450,39 @@ QuoteValue QuoteValue::element(size_t i) const {
   if (const auto* fragments = std::get_if<std::span<const TokenStream>>(&value_)) {
     return QuoteValue((*fragments)[i]);
   }
+  if (const auto* lazy = std::get_if<LazyList>(&value_)) {
+    return QuoteValue(LazyElement{lazy->write, lazy->call, i});
+  }
   const QuoteValue& element = std::get<std::span<const QuoteValue>>(value_)[i];
   if (element.is_list()) template_bug("a list is an element of a list");
   return element;
 }
 
-size_t QuoteValue::token_count() const {
-  if (const auto* fragment = std::get_if<const TokenStream*>(&value_)) return (*fragment)->size();
-  if (const auto* node = std::get_if<NodeRef>(&value_)) {
-    TokenStream emitted;
-    node->emit(node->node, emitted);
-    return emitted.size();
-  }
-  return 1;  // a token or a made literal
-}
-
-void QuoteValue::append_to(TokenStream& out) const {
+void QuoteValue::write_to(TokenSink& out) const {
   std::visit(
       [&out](const auto& value) {
         using Value = std::decay_t<decltype(value)>;
         if constexpr (std::is_same_v<Value, const TokenStream*>) {
-          out.append(*value);
+          out.write(*value);
         } else if constexpr (std::is_same_v<Value, const Token*>) {
-          out.push(*value);
+          out.write(*value);
         } else if constexpr (std::is_same_v<Value, Unsuffixed>) {
-          append_unsuffixed_integer(out, value.value);
+          write_made_token(
+              out, [&](TokenStream& made) { append_unsuffixed_integer(made, value.value); });
         } else if constexpr (std::is_same_v<Value, UsizeLiteral>) {
-          append_usize_integer(out, value.value);
+          write_made_token(out,
+                           [&](TokenStream& made) { append_usize_integer(made, value.value); });
         } else if constexpr (std::is_same_v<Value, StringLiteral>) {
-          append_string_literal(out, value.text);
+          write_made_token(out,
+                           [&](TokenStream& made) { append_string_literal(made, value.text); });
+        } else if constexpr (std::is_same_v<Value, NumberedIdent>) {
+          write_made_token(out, [&](TokenStream& made) {
+            append_formatted_ident(made, value.prefix, value.number);
+          });
         } else if constexpr (std::is_same_v<Value, NodeRef>) {
-          value.emit(value.node, out);
+          write_emitted(out, value);
+        } else if constexpr (std::is_same_v<Value, LazyElement>) {
+          value.call(value.write, value.index, out);
         } else {
           template_bug("a list is appended as one value");
         }
@@ -499,35 +513,16 @@ void Template::expand(TokenStream& out, std::initializer_list<Binding> bindings)
 }
 
 void Template::expand(TokenStream& out, std::span<const Binding> bindings) const {
-  const SlotValues values = program_->bind(bindings);
-  // A fresh stream is sized exactly; one that already holds tokens, or room
-  // its owner reserved, is left alone, since exact reserves on every append
-  // would copy it again each time.
-  if (out.empty() && out.tokens().capacity() == 0) out.reserve(program_->size_of(values));
-  program_->emit(out, values);
+  StreamSink sink(out);
+  expand(sink, bindings);
 }
 
-size_t Template::expanded_size(std::initializer_list<Binding> bindings) const {
-  return expanded_size(std::span<const Binding>(bindings.begin(), bindings.size()));
+void Template::expand(TokenSink& out, std::initializer_list<Binding> bindings) const {
+  expand(out, std::span<const Binding>(bindings.begin(), bindings.size()));
 }
 
-size_t Template::expanded_size(std::span<const Binding> bindings) const {
-  return program_->size_of(program_->bind(bindings));
-}
-
-void expand_all(TokenStream& out, std::span<const QuoteCall> calls) {
-  // Each call is bound once, for its size and for its expansion.
-  constexpr size_t kMaxCalls = 8;
-  if (calls.size() > kMaxCalls) template_bug("more than 8 calls to expand at once");
-  std::array<SlotValues, kMaxCalls> bound;
-  size_t total = out.size();
-  for (size_t i = 0; i < calls.size(); ++i) {
-    bound[i] = calls[i].quote.program_->bind(calls[i].bindings);
-    total += calls[i].quote.program_->size_of(bound[i]);
-  }
-  out.reserve(total);
-  for (size_t i = 0; i < calls.size(); ++i)
-    calls[i].quote.program_->emit(out, bound[i]);
+void Template::expand(TokenSink& out, std::span<const Binding> bindings) const {
+  program_->emit(out, program_->bind(bindings));
 }
 
 TokenStream fixed_tokens(std::string_view source) {

@@ -5,6 +5,10 @@
 //   #( ... )*      repeats the inside once per element of the lists it names
 //   #( ... ),*     the same with a `,` (alone, call-site) between iterations
 //
+// An expansion writes into a TokenSink as it goes (or appends to a stream), so
+// a generator can send a large output on without holding it, and a list can
+// make each element only when the repetition reaches it (`lazy_list`).
+//
 // The placeholders are the template's slots. Each expansion binds every slot
 // by name, where the value is written:
 //
@@ -23,8 +27,8 @@
 // throws std::logic_error, which tests catch on the first run. So does an
 // expansion whose bindings do not fit the template: a name that is not one of
 // its slots, a slot left unbound, a name bound twice, a list outside a
-// repetition or a repetition given no list at all. The names are checked on
-// every expansion before anything is appended, so the first test that reaches
+// repetition or a repetition given no list at all. The bindings are checked on
+// every expansion before anything is written, so the first test that reaches
 // a call finds its mistake; an entry point reports it as a failed expansion.
 #pragma once
 
@@ -37,10 +41,11 @@
 #include <vector>
 
 #include "tokens/token.h"
+#include "tokens/token_sink.h"
 
 namespace velmora {
 
-// Literals made for a slot, with the call-site span: `Unsuffixed{3}` is `3`,
+// Tokens made for a slot, with the call-site span: `Unsuffixed{3}` is `3`,
 // `UsizeLiteral{3}` is `3usize`, `StringLiteral{text}` is `text` quoted and
 // escaped as tokens/literal.h does.
 struct Unsuffixed {
@@ -52,8 +57,23 @@ struct UsizeLiteral {
 struct StringLiteral {
   std::string_view text;
 };
+// An identifier made of a prefix and a number, with the call-site span:
+// `NumberedIdent{"arg", 0}` is `arg0`.
+struct NumberedIdent {
+  std::string_view prefix;
+  size_t number;
+};
 
 class QuoteValue;
+
+// A list whose element i is whatever `write(i, out)` writes, made when a
+// repetition reaches it and never held: a generator walks its own items
+// (fields, variants, methods) straight into the output this way. The callable
+// must outlive the expansion, as a temporary at the call does.
+template <typename Write>
+concept WritesElements = requires(const Write& write, size_t i, TokenSink& out) {
+  write(i, out);
+};
 
 // A syntax node that can stand in a slot: one that an `emit(node, out)` found
 // beside its type appends to a stream, as the parser's nodes are.
@@ -64,9 +84,10 @@ concept EmitsTokens =
 };
 
 // What a slot is bound to for one expansion: a fragment interpolated as it
-// stands, one token, a made literal, a node, or a list walked by a repetition
-// (of fragments, or of values of any of the other kinds). Values refer to what
-// the caller owns; nothing is copied until expansion.
+// stands, one token, a made literal or identifier, a node, or a list walked
+// by a repetition (of fragments, of values of any of the other kinds, or made
+// lazily). Values refer to what the caller owns; nothing is copied until
+// expansion.
 class QuoteValue {
  public:
   QuoteValue(const TokenStream& fragment) : value_(&fragment) {}
@@ -75,6 +96,7 @@ class QuoteValue {
   QuoteValue(Unsuffixed literal) : value_(literal) {}
   QuoteValue(UsizeLiteral literal) : value_(literal) {}
   QuoteValue(StringLiteral literal) : value_(literal) {}
+  QuoteValue(NumberedIdent ident) : value_(ident) {}
   template <EmitsTokens Node>
   QuoteValue(const Node& node) : value_(NodeRef{&node, &emit_erased<Node>}) {}
   QuoteValue(std::span<const TokenStream> list) : value_(list) {}
@@ -83,21 +105,36 @@ class QuoteValue {
   QuoteValue(std::span<const QuoteValue> list) : value_(list) {}
   QuoteValue(const std::vector<QuoteValue>& list) : QuoteValue(std::span<const QuoteValue>(list)) {}
 
+  template <WritesElements Write>
+  friend QuoteValue lazy_list(size_t count, const Write& write);
+
   bool is_list() const { return value_.index() >= kFirstList; }
   size_t list_size() const;
   // Element `i` of a list; an element that is a list itself is refused.
   QuoteValue element(size_t i) const;
 
-  // For a value that is not a list: the number of entries it appends (a node
-  // is emitted aside to count them), and the appending.
-  size_t token_count() const;
-  void append_to(TokenStream& out) const;
+  // Writes a value that is not a list.
+  void write_to(TokenSink& out) const;
 
  private:
   struct NodeRef {
     const void* node;
     void (*emit)(const void* node, TokenStream& out);
   };
+  using ElementWriter = void (*)(const void* write, size_t i, TokenSink& out);
+  struct LazyElement {
+    const void* write;
+    ElementWriter call;
+    size_t index;
+  };
+  struct LazyList {
+    const void* write;
+    ElementWriter call;
+    size_t count;
+  };
+
+  explicit QuoteValue(LazyList list) : value_(list) {}
+  explicit QuoteValue(LazyElement element) : value_(element) {}
 
   template <typename Node>
   static void emit_erased(const void* node, TokenStream& out) {
@@ -105,15 +142,23 @@ class QuoteValue {
   }
 
   // The lists come last, so that one comparison tells them apart.
-  using Value =
-      std::variant<const TokenStream*, const Token*, Unsuffixed, UsizeLiteral, StringLiteral,
-                   NodeRef, std::span<const TokenStream>, std::span<const QuoteValue>>;
-  static constexpr size_t kFirstList = std::variant_size_v<Value> - 2;
+  using Value = std::variant<const TokenStream*, const Token*, Unsuffixed, UsizeLiteral,
+                             StringLiteral, NumberedIdent, NodeRef, LazyElement,
+                             std::span<const TokenStream>, std::span<const QuoteValue>, LazyList>;
+  static constexpr size_t kFirstList = std::variant_size_v<Value> - 3;
   static_assert(
       std::is_same_v<std::variant_alternative_t<kFirstList, Value>, std::span<const TokenStream>>);
 
   Value value_;
 };
+
+template <WritesElements Write>
+QuoteValue lazy_list(size_t count, const Write& write) {
+  auto call = [](const void* erased, size_t i, TokenSink& out) {
+    (*static_cast<const Write*>(erased))(i, out);
+  };
+  return QuoteValue(QuoteValue::LazyList{&write, call, count});
+}
 
 // The name of a slot as a call writes it: a string literal, never a string
 // made at run time, so that a template may recognise a name it has matched
@@ -135,8 +180,6 @@ struct Binding {
   QuoteValue value;
 };
 
-struct QuoteCall;
-
 class Template {
  public:
   // The slots are the names that follow a `#` in `source`.
@@ -151,29 +194,14 @@ class Template {
   // (repeated unchanged).
   void expand(TokenStream& out, std::initializer_list<Binding> bindings) const;
   void expand(TokenStream& out, std::span<const Binding> bindings) const;
-
-  // The number of entries that `expand` with these bindings appends, so that
-  // a caller composing several expansions can size its stream once.
-  size_t expanded_size(std::initializer_list<Binding> bindings) const;
-  size_t expanded_size(std::span<const Binding> bindings) const;
+  // The same, written into a sink.
+  void expand(TokenSink& out, std::initializer_list<Binding> bindings) const;
+  void expand(TokenSink& out, std::span<const Binding> bindings) const;
 
  private:
-  friend void expand_all(TokenStream& out, std::span<const QuoteCall> calls);
-
   struct Program;
   Program* program_;
 };
-
-// One expansion among several that make up an output: a template and the
-// bindings for its slots.
-struct QuoteCall {
-  const Template& quote;
-  std::vector<Binding> bindings;
-};
-
-// Appends the expansions in order (eight at the most), after sizing `out`
-// once for all of them.
-void expand_all(TokenStream& out, std::span<const QuoteCall> calls);
 
 // The tokens of a template without slots: a fixed piece that a generator
 // chooses rather than fills in (`()`, `*`), made once and bound as a fragment.

@@ -276,8 +276,7 @@ TEST(QuoteTemplate, TemplateBugsAreLogicErrors) {
   }
 }
 
-// Each mistake fails for its own reason, before anything is appended, in
-// sizing as in expanding.
+// Each mistake fails for its own reason, before anything is appended.
 TEST(QuoteBinding, NamesAreCheckedOnEveryExpansion) {
   TokenStream a = ident("A");
   TokenStream b = ident("B");
@@ -307,7 +306,6 @@ TEST(QuoteBinding, NamesAreCheckedOnEveryExpansion) {
       EXPECT_TRUE(std::string(error.what()).starts_with(c.error)) << error.what();
     }
     EXPECT_TRUE(out.empty()) << c.error;
-    EXPECT_THROW(quote.expanded_size(c.bindings), std::logic_error) << c.error;
   }
 }
 
@@ -319,8 +317,8 @@ TEST(QuoteBinding, ANameMatchedBeforeMasksNoOther) {
   TokenStream b = ident("B");
   TokenStream out;
   quote.expand(out, {{"Type", a}, {"Variant", b}});
-  EXPECT_THROW(quote.expanded_size({{"Tyqe", a}, {"Variant", b}}), std::logic_error);
-  EXPECT_THROW(quote.expanded_size({{"Type", a}, {"Varjant", b}}), std::logic_error);
+  EXPECT_THROW(quote.expand(out, {{"Tyqe", a}, {"Variant", b}}), std::logic_error);
+  EXPECT_THROW(quote.expand(out, {{"Type", a}, {"Varjant", b}}), std::logic_error);
   quote.expand(out, {{"Type", b}, {"Variant", a}});
   EXPECT_EQ(describe(out), "A :: B B :: A");
 }
@@ -349,23 +347,6 @@ TEST(QuoteTemplate, MisboundValuesAreLogicErrorsAndAppendNothing) {
   EXPECT_TRUE(out.empty());
   list.expand(out, {{"x", elements}, {"f", fragment}});
   EXPECT_EQ(describe(out), "a e@10 f f");
-}
-
-TEST(QuoteTemplate, ExpandAllAppendsTheCallsInOrderIntoOneAllocation) {
-  const Template call("f(#a)");
-  const Template list("[#(#x),*]");
-  TokenStream one = ident("one");
-  std::vector<TokenStream> elements = idents({"p", "q"});
-  const QuoteCall calls[] = {{call, {{"a", one}}}, {list, {{"x", elements}}}, {call, {{"a", one}}}};
-  TokenStream out;
-  out.push_ident("before", false, Span{1});
-  expand_all(out, calls);
-  expect_well_formed(out);
-  EXPECT_EQ(describe(out), "before@1 f ( one ) [ p@10 , q@11 ] f ( one )");
-  EXPECT_EQ(out.tokens().capacity(), out.size());
-
-  const std::vector<QuoteCall> nine(9, QuoteCall{call, {{"a", one}}});
-  EXPECT_THROW(expand_all(out, nine), std::logic_error);
 }
 
 TEST(QuoteTemplate, ComparisonImplTokenForToken) {
@@ -424,25 +405,25 @@ TEST(QuoteValues, EachKindInterpolatesAsItsTokens) {
   source.push_ident("type", true, Span{4});
   source.push_punct('+', Spacing::Joint, Span{5});
   const Pair pair{"a", "b"};
-  const Template quote("#t #u #z #s #n #e #p");
+  const Template quote("#t #u #z #s #n #e #p #i");
   TokenStream out;
-  quote.expand(out, {{"t", source[0]},
-                     {"p", source[1]},
-                     {"u", Unsuffixed{12}},
-                     {"z", UsizeLiteral{3}},
-                     {"s", StringLiteral{"say \"hi\""}},
-                     {"n", pair},
-                     {"e", Unsuffixed{0}}});
-  EXPECT_EQ(describe(out), R"(r#type@4 12 3usize "say \"hi\"" a@7 ,@8 b@9 0 +@5)");
-  EXPECT_EQ(quote.expanded_size({{"t", source[0]},
-                                 {"p", source[1]},
-                                 {"u", Unsuffixed{12}},
-                                 {"z", UsizeLiteral{3}},
-                                 {"s", StringLiteral{""}},
-                                 {"n", pair},
-                                 {"e", Unsuffixed{0}}}),
-            out.size());
-  ASSERT_EQ(out.size(), 9u);
+  const std::vector<Binding> bindings = {{"t", source[0]},
+                                         {"p", source[1]},
+                                         {"u", Unsuffixed{12}},
+                                         {"z", UsizeLiteral{3}},
+                                         {"s", StringLiteral{"say \"hi\""}},
+                                         {"n", pair},
+                                         {"e", Unsuffixed{0}},
+                                         {"i", NumberedIdent{"arg", 7}}};
+  quote.expand(out, bindings);
+  EXPECT_EQ(describe(out),
+            R"(r#type@4 12 3usize "say \"hi\"" a@7 ,@8 b@9 0 +@5arg7)");  // a joint `+` glues to
+                                                                          // what follows
+  // A counting sink, spared the making of texts, still counts every entry.
+  CountingSink count;
+  quote.expand(count, bindings);
+  EXPECT_EQ(count.count(), out.size());
+  ASSERT_EQ(out.size(), 10u);
   EXPECT_EQ(out[8].spacing(), Spacing::Joint);  // a bound token keeps its own spacing
   EXPECT_EQ(out[2].literal_kind(), LiteralKind::Integer);
   EXPECT_EQ(out[2].suffix_len(), 5u);
@@ -471,6 +452,78 @@ TEST(QuoteValues, MalformedValuesAreLogicErrors) {
   const std::vector<QuoteValue> nested = {QuoteValue(inner)};
   TokenStream out;
   EXPECT_THROW(Template("#(#x)*").expand(out, {{"x", nested}}), std::logic_error);
+}
+
+// What a sink was handed, call by call: `write[N](...)` for a run of N
+// entries, `token(...)` for a single token, `open(`/`close)` for groups.
+class RecordingSink final : public TokenSink {
+ public:
+  void write(std::span<const Token> trees, const TokenStream& /*owner*/) override {
+    TokenStream run;
+    for (const Token& token : trees)
+      run.push(token);
+    calls += "write[" + std::to_string(trees.size()) + "](" + describe(run) + ") ";
+  }
+  void write(const Token& token) override {
+    TokenStream one;
+    one.push(token);
+    calls += "token(" + describe(one) + ") ";
+  }
+  void open_group(Delimiter delimiter, Span open, Span close, Span whole) override {
+    calls += std::string(open_text(delimiter)) + "@" + std::to_string(open.handle) + "/" +
+             std::to_string(close.handle) + "/" + std::to_string(whole.handle) + " ";
+  }
+  void close_group() override { calls += "close "; }
+  using TokenSink::write;
+
+  std::string calls;
+};
+
+// Fixed text arrives as whole runs, one call each, however many tokens and
+// groups it holds; only a group with a slot inside is opened and closed
+// around it, with every span known at the open.
+TEST(QuoteSink, FixedRunsArriveWholeAndGroupsAroundSlotsOpenWithTheirSpans) {
+  const TokenStream name = ident("x", Span{4});
+  const std::vector<TokenStream> elements = idents({"p", "q"});
+  RecordingSink sink;
+  Template("fn f() -> u8 { g(#x) [1, 2] } #(#e),*").expand(sink, {{"x", name}, {"e", elements}});
+  EXPECT_EQ(sink.calls,
+            "write[7](fn f ( ) -> u8) {@0/0/0 write[1](g) (@0/0/0 write[1](x@4) close "
+            "write[5]([ 1 , 2 ]) close write[1](p@10) write[1](,) write[1](q@11) ");
+}
+
+TEST(QuoteLazyList, ElementsAreMadeWhenTheRepetitionReachesThem) {
+  const Template quote("#(#a = #b;)* end");
+  std::vector<size_t> made;
+  const auto element = [&made](size_t i, TokenSink& out) {
+    made.push_back(i);
+    Template("f(#n)").expand(out, {{"n", Unsuffixed{i}}});
+  };
+  const std::vector<TokenStream> names = idents({"x", "y", "z"});
+  TokenStream out;
+  // The shortest list decides: the lazy one has four elements, the names three.
+  quote.expand(out, {{"a", names}, {"b", lazy_list(4, element)}});
+  expect_well_formed(out);
+  EXPECT_EQ(describe(out), "x@10 = f ( 0 ) ; y@11 = f ( 1 ) ; z@12 = f ( 2 ) ; end");
+  EXPECT_EQ(made, (std::vector<size_t>{0, 1, 2}));
+
+  made.clear();
+  TokenStream twice;
+  Template("[#(#b),*] [#(#b),*]").expand(twice, {{"b", lazy_list(2, element)}});
+  EXPECT_EQ(describe(twice), "[ f ( 0 ) , f ( 1 ) ] [ f ( 0 ) , f ( 1 ) ]");
+  EXPECT_EQ(made, (std::vector<size_t>{0, 1, 0, 1}));
+}
+
+TEST(QuoteLazyList, AnEmptyOneGivesNoIterationsAndOneOutsideARepetitionIsRefused) {
+  bool called = false;
+  const auto element = [&called](size_t, TokenSink&) { called = true; };
+  TokenStream out;
+  Template("a #(#e)* b").expand(out, {{"e", lazy_list(0, element)}});
+  EXPECT_EQ(describe(out), "a b");
+  TokenStream refused;
+  EXPECT_THROW(Template("a #e").expand(refused, {{"e", lazy_list(1, element)}}), std::logic_error);
+  EXPECT_TRUE(refused.empty());
+  EXPECT_FALSE(called);
 }
 
 }  // namespace

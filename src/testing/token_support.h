@@ -9,8 +9,18 @@
 
 #include "lex/lexer.h"
 #include "tokens/token.h"
+#include "tokens/token_sink.h"
 
 namespace velmora::testing {
+
+// What `write` writes into a sink, kept as a stream.
+template <typename Write>
+TokenStream written(Write write) {
+  TokenStream out;
+  StreamSink sink(out);
+  write(sink);
+  return out;
+}
 
 // Lexed source together with the table of its spans.
 struct Source {

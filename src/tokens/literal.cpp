@@ -42,6 +42,14 @@ std::string escape_string_content(std::string_view text, ApostropheEscape apostr
   out.reserve(text.size());
   size_t offset = 0;
   while (offset < text.size()) {
+    // Printable ASCII that no simple escape takes, most of what a name or a
+    // message holds, stands as it is without being decoded.
+    const char byte = text[offset];
+    if (byte >= 0x20 && byte < 0x7f && simple_escape(byte, apostrophe) == nullptr) {
+      out += byte;
+      ++offset;
+      continue;
+    }
     const unicode::DecodedScalar scalar = unicode::decode_utf8(text, offset);
     const std::string_view bytes = text.substr(offset, scalar.length);
     offset += scalar.length;

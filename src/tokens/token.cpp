@@ -50,6 +50,7 @@ const TextRecord* TextArena::add(std::string_view text, uint32_t suffix_len) {
     chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(chunk));
     next_ = chunks_.back().get();
     left_ = chunk;
+    last_chunk_ = chunk;
     // Growing chunks keep a small stream small and a large one at few chunks.
     next_chunk_ = std::min(2 * chunk, kMaxChunk);
   }
@@ -58,6 +59,13 @@ const TextRecord* TextArena::add(std::string_view text, uint32_t suffix_len) {
   next_ += bytes;
   left_ -= bytes;
   return record;
+}
+
+void TextArena::rewind() {
+  if (chunks_.empty()) return;
+  chunks_.erase(chunks_.begin(), chunks_.end() - 1);
+  next_ = chunks_.back().get();
+  left_ = last_chunk_;
 }
 
 namespace {
@@ -145,6 +153,16 @@ void TokenStream::reserve_texts(size_t bytes) {
   arenas_.push_back(std::move(arena));
 }
 
+void TokenStream::reuse() {
+  tokens_.clear();
+  if (arenas_.size() == 1 && arenas_.front().get() == own_ && arenas_.front().use_count() == 1) {
+    own_->rewind();
+    return;
+  }
+  arenas_.clear();
+  reserve_texts(0);
+}
+
 void TokenStream::share_texts(const TokenStream& other) {
   for (const std::shared_ptr<const TextArena>& arena : other.arenas_) {
     // A stream shares with few others, and mostly with the one it shared
@@ -217,9 +235,12 @@ void TokenStream::append(TokenStream&& other) {
 }
 
 void TokenStream::append_range(const TokenStream& other, size_t begin, size_t end) {
-  tokens_.insert(tokens_.end(), other.tokens_.begin() + static_cast<std::ptrdiff_t>(begin),
-                 other.tokens_.begin() + static_cast<std::ptrdiff_t>(end));
-  share_texts(other);
+  append_trees(std::span<const Token>(other.tokens_).subspan(begin, end - begin), other);
+}
+
+void TokenStream::append_trees(std::span<const Token> trees, const TokenStream& owner) {
+  tokens_.insert(tokens_.end(), trees.begin(), trees.end());
+  share_texts(owner);
 }
 
 bool same_token(const Token& a, const Token& b) {

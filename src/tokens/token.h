@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,10 +75,14 @@ class TextArena {
   // them in advance (the lexer, from its source) fills one chunk.
   void reserve(size_t bytes);
   const TextRecord* add(std::string_view text, uint32_t suffix_len);
+  // Forgets every text, keeping the last chunk's storage for the next ones;
+  // only for an arena whose texts no token refers to any more.
+  void rewind();
 
  private:
   std::byte* next_ = nullptr;
   size_t left_ = 0;
+  size_t last_chunk_ = 0;
   size_t next_chunk_ = 256;
   static constexpr size_t kMaxChunk = size_t{1} << 20;
 
@@ -233,11 +238,18 @@ class TokenStream {
   void append(TokenStream&& other);
   // Copies the entries [begin, end) of `other`; the range must hold whole trees.
   void append_range(const TokenStream& other, size_t begin, size_t end);
+  // Copies `trees`, whole trees of entries of `owner`.
+  void append_trees(std::span<const Token> trees, const TokenStream& owner);
 
   // Room for `bytes` of texts pushed from now on, in an arena of the stream's
   // alone rather than its expansion's: the lexer knows how much its stream
   // takes, and a template lexed during an expansion outlives it.
   void reserve_texts(size_t bytes);
+
+  // Empties the stream for reuse as scratch space. When it alone holds its
+  // own arena, the arena is rewound, its storage kept for the next texts;
+  // otherwise the stream takes a fresh arena of its own.
+  void reuse();
 
   bool empty() const { return tokens_.empty(); }
   size_t size() const { return tokens_.size(); }

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "tokens/token_sink.h"
+
 namespace velmora {
 namespace {
 
@@ -201,6 +203,61 @@ TEST(TokenStream, TextsOutliveTheStreamsTheyCameFrom) {
 
 // Streams made during one expansion share its arena, which outlives the
 // expansion for as long as one of them lives.
+// A stream kept by a sink is the stream its calls would have appended: groups
+// opened by the sink get their sizes and spans at the close, whether they
+// hold runs, single tokens or other groups.
+TEST(StreamSink, KeepsWhatItIsGivenAsTheEquivalentStream) {
+  const auto make_run = [] {
+    TokenStream run;
+    run.push_ident("a", false, Span{1});
+    const size_t inner = run.open_group(Delimiter::Bracket, Span{2});
+    run.push_punct('+', Spacing::Joint, Span{3});
+    run.close_group(inner, Span{4}, Span{5});
+    return run;
+  };
+  const TokenStream run = make_run();
+  TokenStream expected;
+  const size_t outer = expected.open_group(Delimiter::Brace, Span{6});
+  expected.append(run);
+  const size_t empty = expected.open_group(Delimiter::None, Span{7});
+  expected.close_group(empty, Span{8}, Span{9});
+  expected.push(run[0]);
+  expected.close_group(outer, Span{10}, Span{11});
+
+  TokenStream kept;
+  StreamSink sink(kept);
+  {
+    const TokenStream gone = make_run();
+    sink.open_group(Delimiter::Brace, Span{6}, Span{10}, Span{11});
+    sink.write(gone);
+    sink.open_group(Delimiter::None, Span{7}, Span{8}, Span{9});
+    sink.close_group();
+    sink.write(gone[0]);
+    sink.close_group();
+  }
+  EXPECT_TRUE(kept == expected);  // texts compared too, after their first stream went
+}
+
+// A scratch stream that alone holds its texts reuses their storage; once
+// another stream shares them, reuse must leave them be.
+TEST(TokenStream, ReuseRewindsOnlyTextsNoOtherStreamHolds) {
+  TokenStream scratch;
+  scratch.reserve_texts(0);
+  scratch.push_ident("first", false, Span{1});
+  const char* storage = scratch[0].text().data();
+  scratch.reuse();
+  EXPECT_TRUE(scratch.empty());
+  scratch.push_ident("again", false, Span{2});
+  EXPECT_EQ(scratch[0].text().data(), storage);
+
+  TokenStream keeper;
+  keeper.append(scratch);
+  scratch.reuse();
+  scratch.push_ident("other", false, Span{3});
+  EXPECT_EQ(keeper[0].text(), "again");
+  EXPECT_NE(scratch[0].text().data(), storage);
+}
+
 TEST(ExpansionTexts, StreamsOfAnExpansionShareOneArena) {
   TokenStream kept;
   {

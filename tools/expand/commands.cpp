@@ -150,6 +150,19 @@ int expand_files(const Options& options) {
   return walk.faults() > 0 ? exit_bad_input : status;
 }
 
+// The dump of one invocation's output, written line by line as the core
+// makes it, so that neither the output nor the source text is held: the dump
+// needs only the spans. It shows the error reports as tokens; they are its
+// result, not a failure of the tool.
+int dump_one_macro(MacroKind kind, TokenStream attr, LexedFile& file) {
+  std::string().swap(file.text);
+  TokenDumpSink sink(&file.spans, std::cout);
+  std::optional<std::string> failure =
+      expand_into(kind, std::move(attr), std::move(file.tokens), sink);
+  if (!failure) return exit_success;
+  return show_diagnostics({expansion_failure(kind, *failure, CallSite{})}, file);
+}
+
 int expand_one_macro(const Options& options) {
   bool dump = options.tokens_file.has_value();
   LexedFile file;
@@ -162,21 +175,12 @@ int expand_one_macro(const Options& options) {
     report_line(fault->message);
     return exit_bad_input;
   }
-  // The dump needs only the spans: the source text goes before the expansion
-  // runs, which keeps the peak memory of a large input down.
-  if (dump) std::string().swap(file.text);
+  if (dump) return dump_one_macro(*options.macro, std::move(attr), file);
   std::vector<Diagnostic> diagnostics;
   std::optional<TokenStream> output = expand_invocation(
       *options.macro, std::move(attr), std::move(file.tokens), CallSite{}, diagnostics);
-  if (!output) return show_diagnostics(diagnostics, file);
-  if (!dump) {
-    print_code(*output, options);
-    return show_diagnostics(diagnostics, file);
-  }
-  // The dump shows the error reports as tokens; they are its result, not a
-  // failure of the tool.
-  dump_tokens(*output, &file.spans, std::cout);
-  return exit_success;
+  if (output) print_code(*output, options);
+  return show_diagnostics(diagnostics, file);
 }
 
 // Every refused item is a line on standard output, and the summary after

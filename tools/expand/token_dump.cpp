@@ -37,7 +37,17 @@ char delimiter_mark(Delimiter delimiter) {
   return text.empty() ? '_' : text.front();
 }
 
-void append_tree_head(std::string& line, const Token& token, const SpanTable* spans) {
+void append_group_head(std::string& line, Delimiter delimiter, Span open, Span close, Span whole,
+                       const SpanTable* spans) {
+  line += "group ";
+  line += delimiter_mark(delimiter);
+  append_span(line, open, spans);
+  append_span(line, close, spans);
+  append_span(line, whole, spans);
+}
+
+// The head of a tree that is no group.
+void append_token(std::string& line, const Token& token, const SpanTable* spans) {
   switch (token.kind()) {
     case TokenKind::Ident:
       line += "ident ";
@@ -54,12 +64,6 @@ void append_tree_head(std::string& line, const Token& token, const SpanTable* sp
       line += token.text();
       break;
     case TokenKind::GroupOpen:
-      line += "group ";
-      line += delimiter_mark(token.delimiter());
-      append_span(line, token.span, spans);
-      append_span(line, token.close_span(), spans);
-      append_span(line, token.whole_span(), spans);
-      return;
     case TokenKind::GroupClose:
       return;
   }
@@ -68,20 +72,46 @@ void append_tree_head(std::string& line, const Token& token, const SpanTable* sp
 
 }  // namespace
 
-void dump_tokens(const TokenStream& tokens, const SpanTable* spans, std::ostream& out) {
-  std::string line;
-  size_t depth = 0;
-  for (const Token& token : tokens) {
+void TokenDumpSink::write(std::span<const Token> trees, const TokenStream& /*owner*/) {
+  for (const Token& token : trees) {
     if (token.is_group_close()) {
-      --depth;
-      continue;
+      close_group();
+    } else if (token.is_group_open()) {
+      open_group(token.delimiter(), token.span, token.close_span(), token.whole_span());
+    } else {
+      write(token);
     }
-    line.assign(2 * depth, ' ');
-    append_tree_head(line, token, spans);
-    line += '\n';
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    if (token.is_group_open()) ++depth;
   }
+}
+
+void TokenDumpSink::write(const Token& token) {
+  start_line();
+  append_token(line_, token, spans_);
+  end_line();
+}
+
+void TokenDumpSink::open_group(Delimiter delimiter, Span open, Span close, Span whole) {
+  start_line();
+  append_group_head(line_, delimiter, open, close, whole, spans_);
+  end_line();
+  ++depth_;
+}
+
+void TokenDumpSink::close_group() {
+  --depth_;
+}
+
+void TokenDumpSink::start_line() {
+  line_.assign(2 * depth_, ' ');
+}
+
+void TokenDumpSink::end_line() {
+  line_ += '\n';
+  out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+}
+
+void dump_tokens(const TokenStream& tokens, const SpanTable* spans, std::ostream& out) {
+  TokenDumpSink(spans, out).write(tokens);
 }
 
 }  // namespace velmora

@@ -14,10 +14,36 @@
 
 #include <ostream>
 
+#include <string>
+
 #include "lex/lexer.h"
 #include "tokens/token.h"
+#include "tokens/token_sink.h"
 
 namespace velmora {
+
+// A sink that writes the dump of what it receives as it arrives, a line for
+// each token tree's head, so that an output is never held to be dumped.
+class TokenDumpSink final : public TokenSink {
+ public:
+  // `spans` as for dump_tokens.
+  TokenDumpSink(const SpanTable* spans, std::ostream& out) : spans_(spans), out_(out) {}
+
+  void write(std::span<const Token> trees, const TokenStream& owner) override;
+  void write(const Token& token) override;
+  void open_group(Delimiter delimiter, Span open, Span close, Span whole) override;
+  void close_group() override;
+  using TokenSink::write;
+
+ private:
+  void start_line();
+  void end_line();
+
+  const SpanTable* spans_;
+  std::ostream& out_;
+  std::string line_;
+  size_t depth_ = 0;
+};
 
 // Writes the dump of `tokens`, whose spans were made in `spans` (or null to
 // leave the spans out), line by line: the dump of a large stream is never held

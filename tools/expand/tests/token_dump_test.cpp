@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "test_support.h"
 #include "testing/token_support.h"
 
@@ -49,6 +51,36 @@ TEST(TokenDumpTest, DumpsGeneratedTokensAtTheCallSite) {
             "  group [ call_site call_site call_site\n"
             "    ident x call_site\n"
             "literal 3usize call_site\n");
+}
+
+// The sink writes each line as it is given the token, so that what it is
+// handed in pieces dumps as the stream those pieces make.
+TEST(TokenDumpTest, TheSinkDumpsPiecesAsTheStreamTheyMake) {
+  SpanTable spans;
+  TokenStream run = lex_ok("a (b [c]) d", spans);
+  std::ostringstream piecewise;
+  {
+    TokenDumpSink sink(&spans, piecewise);
+    sink.open_group(Delimiter::Brace, run[0].span, run[1].span, run[1].whole_span());
+    sink.write(run);
+    sink.close_group();
+    sink.write(run[0]);
+  }
+  TokenStream whole;
+  const size_t brace = whole.open_group(Delimiter::Brace, run[0].span);
+  whole.append(run);
+  whole.close_group(brace, run[1].span, run[1].whole_span());
+  whole.push(run[0], run);
+  EXPECT_EQ(piecewise.str(), token_dump(whole, spans));
+  EXPECT_EQ(piecewise.str(),
+            "group { 1:0-1:1 1:2-1:3 1:2-1:9\n"
+            "  ident a 1:0-1:1\n"
+            "  group ( 1:2-1:3 1:8-1:9 1:2-1:9\n"
+            "    ident b 1:3-1:4\n"
+            "    group [ 1:5-1:6 1:7-1:8 1:5-1:8\n"
+            "      ident c 1:6-1:7\n"
+            "  ident d 1:10-1:11\n"
+            "ident a 1:0-1:1\n");
 }
 
 }  // namespace
