@@ -34,7 +34,7 @@ void write_method_arm(const ast::ImplItemFn& method, size_t index, TokenSink& ou
   )");
   // The first parameter (the receiver or the host) is never an argument;
   // element k of each list comes from parameter k + 1.
-  const std::vector<ast::FnArg>& inputs = method.sig.inputs;
+  const std::span<const ast::FnArg> inputs = method.sig.inputs;
   const size_t count = inputs.empty() ? 0 : inputs.size() - 1;
   const auto arg = [](size_t k, TokenSink& to) {
     QuoteValue(NumberedIdent{"arg", k}).write_to(to);
@@ -55,7 +55,7 @@ void write_method_arm(const ast::ImplItemFn& method, size_t index, TokenSink& ou
 std::vector<Error> misplaced_receivers(const std::vector<const ast::ImplItemFn*>& methods) {
   std::vector<Error> errors;
   for (const ast::ImplItemFn* method : methods) {
-    const std::vector<ast::FnArg>& inputs = method->sig.inputs;
+    const std::span<const ast::FnArg> inputs = method->sig.inputs;
     for (size_t k = 1; k < inputs.size(); ++k) {
       if (inputs[k].is_receiver) {
         errors.push_back(Error::at(ast::span_of(inputs[k]), "invalid argument type"));

@@ -160,7 +160,7 @@ TEST_F(FunctionSetTest, FirstParameterIsNeverConverted) {
 }
 
 // rustc's parser takes a receiver only in the first position, so the
-// receivers are moved by hand from the methods that declare them into later
+// receivers are copied by hand from the methods that declare them into later
 // positions of the methods handed to the generator.
 TEST_F(FunctionSetTest, ReceiversAfterTheFirstParameterAreReportedAndNothingElse) {
   ast::ItemImpl block = parse(
@@ -169,9 +169,13 @@ TEST_F(FunctionSetTest, ReceiversAfterTheFirstParameterAreReportedAndNothingElse
   ASSERT_EQ(block.items.size(), 5u);
   ast::ImplItemFn& a = block.items[0].fn;
   ast::ImplItemFn& c = block.items[1].fn;
-  a.sig.inputs[2] = std::move(block.items[2].fn.sig.inputs[0]);
-  a.sig.inputs[3] = std::move(block.items[4].fn.sig.inputs[0]);
-  c.sig.inputs[1] = std::move(block.items[3].fn.sig.inputs[0]);
+  std::vector<ast::FnArg> a_inputs(a.sig.inputs.begin(), a.sig.inputs.end());
+  std::vector<ast::FnArg> c_inputs(c.sig.inputs.begin(), c.sig.inputs.end());
+  a_inputs[2] = block.items[2].fn.sig.inputs[0];
+  a_inputs[3] = block.items[4].fn.sig.inputs[0];
+  c_inputs[1] = block.items[3].fn.sig.inputs[0];
+  a.sig.inputs = a_inputs;
+  c.sig.inputs = c_inputs;
   ASSERT_TRUE(a.sig.inputs[2].is_receiver && a.sig.inputs[3].is_receiver &&
               c.sig.inputs[1].is_receiver);
 

@@ -143,8 +143,8 @@ TEST(DeriveTypeEnum, ReportsAVariantWithAttributesAtItsFirstAttribute) {
     #[doc = "named"]
     C { x: u32, y: u32 },
   })");
-  const Span doc_comment = input.item.variants[0].attrs[0].tokens[0].span;
-  const Span doc_attribute = input.item.variants[2].attrs[0].tokens[0].span;
+  const Span doc_comment = ast::span_of(input.item.variants[0].attrs[0]);
+  const Span doc_attribute = ast::span_of(input.item.variants[2].attrs[0]);
   TokenStream expected = expected_tokens(report(kMultiField), input, doc_comment);
   expected.append(expected_tokens(report(kMultiField), input, doc_attribute));
   const TokenStream actual = generate(input);

@@ -55,7 +55,7 @@ class FieldOrder {
     return a.display_text() < b.display_text();
   }
 
-  const std::vector<ast::Field>& fields_;
+  std::span<const ast::Field> fields_;
   std::vector<uint32_t> order_;  // empty for positional fields
 };
 

@@ -1,7 +1,9 @@
 #include "lex/lexer.h"
 
+#include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "lex/cursor.h"
 #include "lex/doc_comment.h"
@@ -22,6 +24,8 @@ using lexing::RawToken;
 
 // `///` `//!` `/**` `/*!`
 constexpr size_t kDocMarkerLength = 3;
+
+constexpr size_t kBytesPerToken = 4;
 
 Delimiter delimiter_of(char c) {
   switch (c) {
@@ -61,6 +65,10 @@ class Lexer {
     // Texts take no more room than the source they come from, plus a header
     // each; reserving that much keeps them in one chunk.
     out_.reserve_texts(2 * source_.size());
+    // Code has about a token every four bytes. Room for that many from the
+    // start spares most of the copies that growing would make, and what is
+    // left unused is never touched.
+    out_.reserve(source_.size() / kBytesPerToken);
     while (!cursor_.at_end()) {
       if (std::optional<Error> error = next_token()) return std::move(*error);
     }
@@ -113,7 +121,7 @@ class Lexer {
         return comment(raw, text);
       case RawKind::Ident:
         // Taken as written: rustc would NFC-normalize a non-ASCII name.
-        out_.push_ident(text, false, token_span());
+        push_ident(text, false, token_span());
         return std::nullopt;
       case RawKind::RawIdent:
         return raw_ident(text.substr(2));
@@ -169,7 +177,7 @@ class Lexer {
       return error_at(token_range(),
                       std::string("`").append(name).append("` cannot be a raw identifier"));
     }
-    out_.push_ident(name, true, token_span());
+    push_ident(name, true, token_span());
     return std::nullopt;
   }
 
@@ -177,7 +185,7 @@ class Lexer {
   void push_lifetime(std::string_view name, bool raw) {
     const Span span = token_span();
     out_.push_punct('\'', Spacing::Joint, span);
-    out_.push_ident(name, raw, span);
+    push_ident(name, raw, span);
   }
 
   std::optional<Error> lifetime(const RawToken& raw, std::string_view text) {
@@ -216,10 +224,11 @@ class Lexer {
     joinable_ = out_.size() - 1;
   }
 
+  // The group's spans are made when it closes, all three from one entry of
+  // the table.
   void open_group(char c) {
-    const ByteRange range = token_range();
-    const size_t index = out_.open_group(delimiter_of(c), add_span(range));
-    open_groups_.push_back(OpenGroup{index, c, range});
+    const size_t index = out_.open_group(delimiter_of(c), Span::call_site());
+    open_groups_.push_back(OpenGroup{index, c, token_range()});
   }
 
   std::optional<Error> close_group(char c) {
@@ -232,10 +241,35 @@ class Lexer {
       return error_at(range, std::string("mismatched closing delimiter `") + c + "`");
     }
     open_groups_.pop_back();
-    const Span close_span = add_span(range);
-    const Span whole_span = spans_.add(group.range.begin, range.end);
-    out_.close_group(group.index, close_span, whole_span);
+    const GroupSpans spans = spans_.add_group(group.range.begin, range.begin);
+    out_[group.index].span = spans.open;
+    out_.close_group(group.index, spans.close, spans.whole);
     return std::nullopt;
+  }
+
+  // Names repeat (keywords, types, the parameters of every method), so a
+  // name seen lately shares the text of its last occurrence instead of
+  // storing it again. Each slot holds one recent name, found by its hash.
+  void push_ident(std::string_view name, bool raw, Span span) {
+    uint32_t& slot = recent_names_[recent_name_slot(name, raw)];
+    if (slot != 0) {
+      Token seen = out_[slot - 1];
+      if (seen.raw() == raw && seen.text() == name) {
+        seen.span = span;
+        out_.push(seen, out_);
+        slot = static_cast<uint32_t>(out_.size());
+        return;
+      }
+    }
+    out_.push_ident(name, raw, span);
+    slot = static_cast<uint32_t>(out_.size());
+  }
+
+  static size_t recent_name_slot(std::string_view name, bool raw) {
+    uint32_t hash = raw ? 0x9e3779b9u : 2166136261u;  // FNV-1a
+    for (const char c : name)
+      hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash & (kRecentNames - 1);
   }
 
   ByteRange token_range() const {
@@ -260,6 +294,9 @@ class Lexer {
   Edition edition_;
   TokenStream out_;
   std::vector<OpenGroup> open_groups_;
+  // Per slot, one past the index in out_ of a recent name, or 0.
+  static constexpr size_t kRecentNames = 1024;
+  std::vector<uint32_t> recent_names_ = std::vector<uint32_t>(kRecentNames);
   std::optional<size_t> joinable_;  // the last punctuation, while nothing came between
   uint32_t start_ = 0;              // offset of the current token
 };

@@ -24,9 +24,9 @@ namespace velmora {
 enum class Edition : uint8_t { Rust2015, Rust2018, Rust2021, Rust2024 };
 
 // Lexes `source` as `edition` does, skipping a shebang line (`#!...` that
-// opens no attribute) at its start, and adding one span per token (three per group: opening,
-// closing, whole) to `spans`. A fault (invalid UTF-8, an unterminated literal
-// or comment, an unbalanced or mismatched delimiter, a stray character) is an
+// opens no attribute) at its start, and adding the spans of its tokens to
+// `spans` (one entry per token, and one for the three spans of a group). A fault (invalid UTF-8, an
+// unterminated literal or comment, an unbalanced or mismatched delimiter, a stray character) is an
 // error at the span of the fault; its spans are in `spans` too.
 Result<TokenStream> lex(std::string_view source, SpanTable& spans,
                         Edition edition = Edition::Rust2021);

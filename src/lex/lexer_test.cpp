@@ -140,6 +140,32 @@ TEST(Lexer, IdentifiersAndLifetimes) {
   });
 }
 
+// A repeated name shares the text of an earlier occurrence; raw and plain
+// names, and the thousands of names that share the lexer's slots, stay apart.
+TEST(Lexer, RepeatedNamesShareTheirTexts) {
+  std::string source = "a r#a 'a a r#a";
+  constexpr int kNames = 5000;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kNames; ++i)
+      source += " n" + std::to_string(i);
+  }
+  const Source lexed = lex_text(source);
+  const TokenStream& tokens = lexed.tokens;
+  ASSERT_EQ(tokens.size(), 6 + 2 * kNames);
+  EXPECT_EQ(tokens[0].text().data(), tokens[4].text().data());
+  EXPECT_EQ(tokens[1].text().data(), tokens[5].text().data());
+  EXPECT_NE(tokens[0].text().data(), tokens[1].text().data());
+  EXPECT_EQ(tokens[3].text().data(), tokens[0].text().data());  // the lifetime's name
+  const bool raw[] = {false, true, false, false, false, true};
+  for (size_t i = 0; i < 6; ++i) {
+    if (i == 2) continue;  // the lifetime's `'`
+    EXPECT_EQ(tokens[i].raw(), raw[i]) << i;
+    EXPECT_EQ(tokens[i].text(), "a") << i;
+  }
+  for (size_t i = 0; i < 2 * kNames; ++i)
+    ASSERT_EQ(tokens[6 + i].text(), "n" + std::to_string(i % kNames)) << i;
+}
+
 TEST(Lexer, SpacingIsJointOnlyBeforeAdjacentPunctuation) {
   expect_dumps({
       {"::", ":j :"},

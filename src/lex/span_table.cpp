@@ -11,6 +11,8 @@ void SpanTable::begin_source(std::string_view source) {
   if (source.size() >= UINT32_MAX - total_) throw std::length_error("sources past 4 GiB");
   const uint32_t base = total_;
   sources_.push_back(Source{base, static_cast<uint32_t>(line_starts_.size())});
+  // About an entry for every five bytes of code; see the lexer.
+  ranges_.reserve(ranges_.size() + source.size() / 5);
   line_starts_.push_back(base);
   uint32_t extra = wide_scalars_.empty() ? 0 : wide_scalars_.back().extra_bytes;
   size_t offset = 0;
@@ -30,15 +32,54 @@ void SpanTable::begin_source(std::string_view source) {
   total_ = base + static_cast<uint32_t>(source.size()) + 1;
 }
 
+uint32_t SpanTable::base() const {
+  return sources_.empty() ? 0 : sources_.back().base;
+}
+
+// The handle of the entry added next, for `part` of it.
+Span SpanTable::next_handle(Part part) const {
+  if (ranges_.size() >= kIndexMask) throw std::length_error("more than 2^30 spans");
+  const auto index = static_cast<uint32_t>(ranges_.size() + 1);
+  return Span{index | (static_cast<uint32_t>(part) << kPartShift)};
+}
+
 Span SpanTable::add(uint32_t begin, uint32_t end) {
-  const uint32_t base = sources_.empty() ? 0 : sources_.back().base;
-  ranges_.push_back(ByteRange{base + begin, base + end});
-  return Span{static_cast<uint32_t>(ranges_.size())};
+  const Span span = next_handle(Part::Range);
+  ranges_.push_back(ByteRange{base() + begin, base() + end});
+  return span;
+}
+
+GroupSpans SpanTable::add_group(uint32_t open, uint32_t close) {
+  const GroupSpans spans{next_handle(Part::Open), next_handle(Part::Range),
+                         next_handle(Part::Whole)};
+  ranges_.push_back(ByteRange{base() + close, base() + open});
+  return spans;
+}
+
+bool SpanTable::has(Span span) const {
+  const uint32_t index = span.handle & kIndexMask;
+  if (index == 0 || index > ranges_.size()) return false;
+  const uint32_t part = span.handle >> kPartShift;
+  const ByteRange& bytes = ranges_[index - 1];
+  const bool group = bytes.end < bytes.begin;
+  return part == static_cast<uint32_t>(Part::Range) ||
+         (group && part <= static_cast<uint32_t>(Part::Whole));
 }
 
 SourceRange SpanTable::range(Span span) const {
-  const ByteRange& bytes = ranges_[span.handle - 1];
-  return SourceRange{position(bytes.begin), position(bytes.end)};
+  const ByteRange& bytes = ranges_[(span.handle & kIndexMask) - 1];
+  if (bytes.begin <= bytes.end) return SourceRange{position(bytes.begin), position(bytes.end)};
+  const uint32_t open = bytes.end;
+  const uint32_t close = bytes.begin;
+  switch (static_cast<Part>(span.handle >> kPartShift)) {
+    case Part::Open:
+      return SourceRange{position(open), position(open + 1)};
+    case Part::Whole:
+      return SourceRange{position(open), position(close + 1)};
+    case Part::Range:
+      break;
+  }
+  return SourceRange{position(close), position(close + 1)};
 }
 
 uint32_t SpanTable::extra_bytes_before(uint32_t offset) const {

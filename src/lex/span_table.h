@@ -24,10 +24,20 @@ struct SourceRange {
   SourcePosition end;  // exclusive
 };
 
+// The three spans of a delimited group.
+struct GroupSpans {
+  Span open;
+  Span close;
+  Span whole;
+};
+
 // Where each span handle of a lexed stream points. Handle 0 is the call site
-// and has no range; handle h > 0 is the h-th range added. A table may serve
-// several sources, one after the other: the spans added after
-// `begin_source` are offsets in that source.
+// and has no range; the others are entries of the table, the h-th added with
+// handle h. A group takes one entry for its three spans: both delimiters are
+// a byte long, so their two offsets say it all, and the top bits of the
+// handle tell which of the spans it is. A table may serve several sources,
+// one after the other: the spans added after `begin_source` are offsets in
+// that source.
 class SpanTable {
  public:
   // Indexes `source`, whose spans come next. Positions of a source that is
@@ -35,16 +45,27 @@ class SpanTable {
   void begin_source(std::string_view source);
   // The bytes [begin, end) of the current source.
   Span add(uint32_t begin, uint32_t end);
+  // A group whose delimiters stand at `open` and `close`, `open` < `close`.
+  GroupSpans add_group(uint32_t open, uint32_t close);
 
-  bool has(Span span) const { return span.handle > 0 && span.handle <= ranges_.size(); }
+  bool has(Span span) const;
   SourceRange range(Span span) const;
+  // The entries added, each a range or a group.
   size_t size() const { return ranges_.size(); }
 
  private:
+  // A range, or a group when `end` < `begin`: then `begin` is where the
+  // closing delimiter stands and `end` where the opening one does.
   struct ByteRange {
     uint32_t begin;  // offsets in all sources taken together
     uint32_t end;
   };
+  enum class Part : uint32_t { Range = 0, Open = 1, Whole = 2 };
+  static constexpr unsigned kPartShift = 30;
+  static constexpr uint32_t kIndexMask = (uint32_t{1} << kPartShift) - 1;
+
+  Span next_handle(Part part) const;
+  uint32_t base() const;
   struct Source {
     uint32_t base;        // where it starts among all sources
     uint32_t first_line;  // the index of its first line in line_starts_

@@ -54,14 +54,14 @@ void write_whole_emission(const Node& node, TokenSink& out) {
 // list that is not in the node's last tree (a tuple struct's, before a
 // where-clause). `input_size` is what the node was parsed from: a sink that
 // keeps the output makes room for about as many entries.
-template <typename Node, typename Element>
-void write_reemitted(Node& node, std::vector<Element>& elements, Span list_span, size_t input_size,
+template <typename Node, typename List>
+void write_reemitted(Node& node, List& elements, Span list_span, size_t input_size,
                      TokenSink& out) {
   constexpr size_t kHeldList = 32;
   out.reserve(input_size);
   if (elements.size() <= kHeldList) return write_whole_emission(node, out);
   TokenStream rest;
-  std::vector<Element> taken = std::exchange(elements, {});
+  List taken = std::exchange(elements, {});
   ast::emit(node, rest);
   elements = std::move(taken);
   const size_t group = last_tree(rest);
@@ -74,7 +74,7 @@ void write_reemitted(Node& node, std::vector<Element>& elements, Span list_span,
   out.open_group(open.delimiter(), open.span, open.close_span(), open.whole_span());
   out.write(trees.subspan(group + 1, open.inner_size()), rest);  // an impl's inner attributes
   TokenStream one;
-  for (const Element& element : elements) {
+  for (const auto& element : elements) {
     one.clear();
     ast::emit(element, one);
     out.write(one);

@@ -3,79 +3,194 @@
 //
 // Nodes keep every input token with its span and spacing so that an item can
 // be printed back (`emit`). Parts that no generator looks into (a type, an
-// attribute, a visibility, a where-clause, an expression) are kept as the
-// stream of their re-emission: groups the parser took apart already rebuilt
-// with all three spans set to the input group's whole span, and token runs
-// the parser does not look into (attribute arguments, expressions, macro
-// bodies, the statements of a block) copied unchanged.
+// attribute, a visibility, a where-clause, an expression) are kept as their
+// re-emission (`Tokens`): groups the parser took apart rebuilt with all three
+// spans set to the input group's whole span, and token runs the parser does
+// not look into (attribute arguments, expressions, macro bodies, the
+// statements of a block) unchanged. Such a part is mostly a range of the
+// input itself, so an item costs little beside the stream it was parsed from.
 //
-// A node's single tokens (names, keywords, punctuation) refer to the texts of
-// the stream it was parsed from, so a node lives no longer than that stream;
-// its streams share their texts and may outlive it.
+// A node refers to the stream it was parsed from (its tokens to that
+// stream's texts, its optional tokens and its parts to its entries), so a
+// node lives no longer than that stream. What a node emits shares the texts
+// and may outlive both.
 #pragma once
 
-#include <optional>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "tokens/token.h"
 
 namespace velmora::ast {
 
+// A part as re-emitted: the entries [begin, end) of a stream, in which the
+// groups of the first `respanned_levels` nesting levels (counted from the
+// part's top level) are emitted with all three spans set to their whole
+// span. The stream is the item's input wherever the re-emission is the input
+// with at most that change, which covers what the parser takes apart (an
+// attribute's brackets and arguments, a tuple type, a block's braces); any
+// other part is a range of the stream of parts the item rebuilt.
+class Tokens {
+ public:
+  // The most levels a part may respan, and the most entries its stream may
+  // hold before `end`.
+  static constexpr unsigned kMaxRespannedLevels = 3;
+  static constexpr size_t kMaxEnd = (size_t{1} << 30) - 1;
+
+  Tokens() = default;
+  // Throws std::length_error for an `end` past kMaxEnd.
+  Tokens(const TokenStream& stream, size_t begin, size_t end, unsigned respanned_levels);
+
+  bool empty() const { return begin_ == end_; }
+
+  friend void emit(const Tokens& node, TokenStream& out);
+
+ private:
+  const TokenStream* stream_ = nullptr;
+  uint32_t begin_ = 0;
+  uint32_t end_ : 30 = 0;
+  uint32_t respanned_ : 2 = 0;
+};
+
+static_assert(sizeof(Tokens) == 16, "a kept part is a small view");
+
+// A token that an item may leave out: the entry of the stream the item was
+// parsed from, or none. It refers to that stream, as a node does, so a
+// temporary token cannot be one.
+class OptionalToken {
+ public:
+  OptionalToken() = default;
+  OptionalToken(const Token& token) : token_(&token) {}
+  OptionalToken(const Token&&) = delete;
+
+  bool has_value() const { return token_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  const Token& operator*() const { return *token_; }
+  const Token* operator->() const { return token_; }
+
+ private:
+  const Token* token_ = nullptr;
+};
+
+// Lists of an item's nodes (fields, attributes, parameters), in chunks whose elements
+// never move, so that each list stays where it was put and a node refers to
+// its list by a span. Short lists share chunks, so that many small ones take
+// no heap block each; a long list is a chunk of its own.
+template <typename Node>
+class NodeStore {
+ public:
+  // Moves the elements of `nodes` into the store, in one piece, and gives
+  // where they went. `nodes` is left empty.
+  std::span<const Node> add(std::vector<Node>& nodes) {
+    if (nodes.empty()) return {};
+    if (nodes.size() >= kChunk) {
+      const std::vector<Node>& own = chunks_.emplace_back(std::move(nodes));
+      nodes.clear();
+      return own;
+    }
+    // A shared chunk never grows past the room reserved for it. Chunks
+    // start small, for the many items that have few lists.
+    if (shared_ >= chunks_.size() ||
+        chunks_[shared_].capacity() - chunks_[shared_].size() < nodes.size()) {
+      shared_ = chunks_.size();
+      chunks_.emplace_back().reserve(std::max(next_chunk_, nodes.size()));
+      next_chunk_ = std::min(2 * next_chunk_, kChunk);
+    }
+    std::vector<Node>& chunk = chunks_[shared_];
+    const size_t first = chunk.size();
+    std::move(nodes.begin(), nodes.end(), std::back_inserter(chunk));
+    nodes.clear();
+    return std::span<const Node>(chunk).subspan(first);
+  }
+
+ private:
+  static constexpr size_t kChunk = 256;
+
+  std::vector<std::vector<Node>> chunks_;
+  size_t shared_ = SIZE_MAX;  // the chunk that short lists go to, if any
+  size_t next_chunk_ = 4;
+};
+
 // `#[...]` or `#![...]`, as re-emitted.
 struct Attribute {
-  TokenStream tokens;
+  Tokens tokens;
 };
 
 // Any Rust type, as re-emitted.
 struct Type {
-  TokenStream tokens;
+  Tokens tokens;
+};
+
+// A type that a parameter may leave out, in the room of the type: a type
+// has tokens, so none stands for no type.
+class OptionalType {
+ public:
+  bool has_value() const { return !type_.tokens.empty(); }
+  explicit operator bool() const { return has_value(); }
+  const Type& operator*() const { return type_; }
+  const Type* operator->() const { return &type_; }
+  // The type, absent until the caller parses it.
+  Type& emplace() { return type_ = Type(); }
+
+ private:
+  Type type_;
 };
 
 struct Field {
-  std::vector<Attribute> attrs;
-  TokenStream vis;             // empty when there is none
-  std::optional<Token> ident;  // named fields only
-  std::optional<Token> colon;  // named fields only
+  std::span<const Attribute> attrs;  // in the item's attribute store
+  Tokens vis;                        // empty when there is none
+  OptionalToken ident;               // named fields only
+  OptionalToken colon;               // named fields only
   Type ty;
-  std::optional<Token> comma;  // the `,` after the field, if written
+  OptionalToken comma;  // the `,` after the field, if written
 };
 
 enum class FieldsStyle { Named, Unnamed, Unit };
 
 struct Fields {
   FieldsStyle style = FieldsStyle::Unit;
-  Span group_span;  // whole span of the `{}` / `()` group; unused for Unit
-  std::vector<Field> fields;
+  Span group_span;                // whole span of the `{}` / `()` group; unused for Unit
+  std::span<const Field> fields;  // in the item's field store
 };
 
 struct Variant {
-  std::vector<Attribute> attrs;
+  std::span<const Attribute> attrs;  // in the item's attribute store
   Token ident;
   Fields fields;
-  TokenStream discriminant;  // `= expr` as written; empty when there is none
-  std::optional<Token> comma;
+  Tokens discriminant;  // `= expr` as written; empty when there is none
+  OptionalToken comma;
 };
 
 enum class GenericParamKind { Lifetime, Type, Const };
 
 struct GenericParam {
   GenericParamKind kind = GenericParamKind::Type;
-  TokenStream tokens;  // attributes, name, bounds and default, as re-emitted
-  std::optional<Token> comma;
+  Tokens tokens;  // attributes, name, bounds and default, as re-emitted
+  OptionalToken comma;
 };
 
 struct Generics {
-  std::optional<Token> lt;  // `<`
+  OptionalToken lt;  // `<`
   std::vector<GenericParam> params;
-  std::optional<Token> gt;   // `>`
-  TokenStream where_clause;  // `where ...` as re-emitted; empty when none
+  OptionalToken gt;     // `>`
+  Tokens where_clause;  // `where ...` as re-emitted; empty when none
 };
 
 enum class DataKind { Struct, Enum, Union };
 
+// The parts of an item that are no range of its input, for its `Tokens` to
+// refer to; made when the first one is. It moves with the item and keeps its
+// place, so the item's parts stay valid.
+using RebuiltParts = std::unique_ptr<TokenStream>;
+
 struct DeriveInput {
-  std::vector<Attribute> attrs;
-  TokenStream vis;
+  std::span<const Attribute> attrs;  // in the item's attribute store
+  Tokens vis;
   Token keyword;  // `struct`, `enum` or `union`
   Token ident;
   Generics generics;
@@ -83,63 +198,73 @@ struct DeriveInput {
   Fields fields;                  // Struct and Union (Union is always Named)
   std::vector<Variant> variants;  // Enum
   Span variants_span;             // Enum: whole span of the variant group
-  std::optional<Token> semi;      // unit and tuple structs
+  OptionalToken semi;             // unit and tuple structs
+  NodeStore<Field> field_store;
+  NodeStore<Attribute> attribute_store;
+  RebuiltParts rebuilt;
+  const TokenStream* input = nullptr;  // parsed from
 };
 
 // A parameter of a function: a receiver (`self`, `&self`, `&'a mut self`,
 // `mut self`, `self: Box<Self>`) or a typed parameter (`pat: Type`).
 struct FnArg {
   bool is_receiver = false;
-  std::vector<Attribute> attrs;
+  std::span<const Attribute> attrs;  // in the item's attribute store
   // Typed: the pattern. Receiver: the receiver up to its colon, if it has one
   // (`&'a mut self`, `mut self`, `self`).
-  TokenStream pat;
-  std::optional<Token> colon;
-  std::optional<Type> ty;  // typed parameters, and receivers written `self: T`
-  std::optional<Token> comma;
+  Tokens pat;
+  OptionalToken colon;
+  OptionalType ty;  // typed parameters, and receivers written `self: T`
+  OptionalToken comma;
 };
 
 struct Signature {
-  TokenStream qualifiers;  // `const`, `async`, `unsafe`, `extern "abi"` as written
+  Tokens qualifiers;  // `const`, `async`, `unsafe`, `extern "abi"` as written
   Token fn_token;
   Token ident;
   Generics generics;
-  Span paren_span;  // whole span of the parameter group
-  std::vector<FnArg> inputs;
-  TokenStream variadic;  // `...` with its attributes and pattern; empty when none
-  TokenStream output;    // `-> Type`; empty when none
+  Span paren_span;                // whole span of the parameter group
+  std::span<const FnArg> inputs;  // in the item's parameter store
+  Tokens variadic;                // `...` with its attributes and pattern; empty when none
+  Tokens output;                  // `-> Type`; empty when none
 };
 
 struct ImplItemFn {
-  std::vector<Attribute> attrs;
-  TokenStream vis;
-  std::optional<Token> defaultness;
+  std::span<const Attribute> attrs;  // in the item's attribute store
+  Tokens vis;
+  OptionalToken defaultness;
   Signature sig;
-  TokenStream body;  // the block (brace group rebuilt, statements as written) or `;`
+  Tokens body;  // the block (brace group rebuilt, statements as written) or `;`
 };
 
 enum class ImplItemKind { Const, Fn, Type, Macro, Verbatim };
 
 struct ImplItem {
   ImplItemKind kind = ImplItemKind::Verbatim;
-  ImplItemFn fn;       // kind == Fn
-  TokenStream tokens;  // every other kind, as re-emitted
+  ImplItemFn fn;  // kind == Fn
+  Tokens tokens;  // every other kind, as re-emitted
 };
 
 struct ItemImpl {
-  std::vector<Attribute> attrs;
-  std::optional<Token> defaultness;
-  std::optional<Token> unsafety;
+  std::span<const Attribute> attrs;  // in the item's attribute store
+  OptionalToken defaultness;
+  OptionalToken unsafety;
   Token impl_token;
   Generics generics;
-  TokenStream trait_;  // `!`? path `for`; empty for an inherent impl
+  Tokens trait_;  // `!`? path `for`; empty for an inherent impl
   Type self_ty;
   Span brace_span;  // whole span of the item group
-  std::vector<Attribute> inner_attrs;
+  std::span<const Attribute> inner_attrs;
   std::vector<ImplItem> items;
+  NodeStore<Attribute> attribute_store;
+  NodeStore<FnArg> param_store;
+  RebuiltParts rebuilt;
+  const TokenStream* input = nullptr;  // parsed from
 };
 
 // Re-emission: the node's tokens with their input spans (see the file comment).
+// A whole item's shares the texts of its input.
+void emit(const Tokens& node, TokenStream& out);
 void emit(const Attribute& node, TokenStream& out);
 void emit(const Type& node, TokenStream& out);
 void emit(const Field& node, TokenStream& out);

@@ -32,12 +32,21 @@ bool parse_meta(Parser& p, TokenStream& out) {
   return true;
 }
 
-bool parse_attributes(Parser& p, bool inner, std::vector<ast::Attribute>& attrs) {
+bool parse_attribute(Parser& p, bool inner, TokenStream& out) {
+  p.copy(out, inner ? 2 : 1);
+  return p.rebuild_group(out, [&] { return parse_meta(p, out); });
+}
+
+// Most nodes have no attributes, and those that do have few.
+bool parse_attributes(Parser& p, bool inner, std::span<const ast::Attribute>& attrs) {
+  if (!peek_attribute(p, inner)) return true;
+  std::vector<ast::Attribute> parsed;
   while (peek_attribute(p, inner)) {
-    TokenStream& out = attrs.emplace_back().tokens;
-    p.copy(out, inner ? 2 : 1);
-    if (!p.rebuild_group(out, [&] { return parse_meta(p, out); })) return false;
+    const bool ok = p.keep(parsed.emplace_back().tokens,
+                           [&](TokenStream& out) { return parse_attribute(p, inner, out); });
+    if (!ok) return false;
   }
+  attrs = p.keep_attributes(parsed);
   return true;
 }
 
@@ -59,19 +68,18 @@ bool peek_visibility_fragment(const Parser& p) {
 
 }  // namespace
 
-bool parse_outer_attributes(Parser& p, std::vector<ast::Attribute>& attrs) {
+bool parse_outer_attributes(Parser& p, std::span<const ast::Attribute>& attrs) {
   return parse_attributes(p, false, attrs);
 }
 
-bool parse_inner_attributes(Parser& p, std::vector<ast::Attribute>& attrs) {
+bool parse_inner_attributes(Parser& p, std::span<const ast::Attribute>& attrs) {
   return parse_attributes(p, true, attrs);
 }
 
 bool parse_outer_attributes(Parser& p, TokenStream& out) {
-  std::vector<ast::Attribute> attrs;
-  if (!parse_outer_attributes(p, attrs)) return false;
-  for (ast::Attribute& attr : attrs)
-    out.append(std::move(attr.tokens));
+  while (peek_attribute(p, false)) {
+    if (!parse_attribute(p, false, out)) return false;
+  }
   return true;
 }
 
@@ -87,6 +95,13 @@ bool parse_visibility(Parser& p, TokenStream& out) {
     p.copy(out);
     return true;
   });
+}
+
+// Most items and fields have no visibility, and most parts that may be
+// empty are: those skip the part writer.
+bool parse_visibility(Parser& p, ast::Tokens& vis) {
+  if (!p.peek_ident("pub") && !p.tree_is_invisible_group()) return true;
+  return p.keep(vis, [&](TokenStream& out) { return parse_visibility(p, out); });
 }
 
 }  // namespace velmora::parse

@@ -36,6 +36,9 @@ class Cursor {
 
   bool at_end() const { return peek() == nullptr; }
 
+  // Where the next tree stands in the stream.
+  size_t index() const { return tree_position(); }
+
   // The stream the cursor walks, which owns the texts of its tokens.
   const TokenStream& stream() const { return *stream_; }
 

@@ -14,7 +14,7 @@ using parse::parse_name;
 using parse::Parser;
 
 // After a field or a variant: a `,`, or the end of the list.
-bool parse_list_comma(Parser& p, std::optional<Token>& comma, std::string_view close) {
+bool parse_list_comma(Parser& p, ast::OptionalToken& comma, std::string_view close) {
   if (p.peek_punct(',')) {
     comma = p.take();
     return true;
@@ -26,29 +26,35 @@ bool parse_named_field(Parser& p, ast::Field& field) {
   if (!parse::parse_outer_attributes(p, field.attrs) || !parse::parse_visibility(p, field.vis)) {
     return false;
   }
-  if (!parse_name(p, field.ident.emplace())) return false;
+  if (!parse_name(p, field.ident)) return false;
   if (!p.peek_single_colon()) return p.fail_expected("`:`");
   field.colon = p.take();
-  return parse::parse_type(p, field.ty.tokens) && parse_list_comma(p, field.comma, "}");
+  return parse::parse_type(p, field.ty) && parse_list_comma(p, field.comma, "}");
 }
 
 bool parse_unnamed_field(Parser& p, ast::Field& field) {
   return parse::parse_outer_attributes(p, field.attrs) && parse::parse_visibility(p, field.vis) &&
-         parse::parse_type(p, field.ty.tokens) && parse_list_comma(p, field.comma, ")");
+         parse::parse_type(p, field.ty) && parse_list_comma(p, field.comma, ")");
 }
 
+using FieldLists = parse::NodeLists<ast::Field>;
+
 // `{ a: A, ... }` or `( A, ... )`, whichever stands next.
-bool parse_fields(Parser& p, ast::Fields& fields) {
+bool parse_fields(Parser& p, FieldLists& lists, ast::Fields& fields) {
   const bool named = p.peek_group(Delimiter::Brace);
   fields.style = named ? ast::FieldsStyle::Named : ast::FieldsStyle::Unnamed;
   fields.group_span = p.peek()->whole_span();
-  return p.within_group([&] {
+  std::vector<ast::Field>& parsing = lists.parsing;
+  parsing.reserve(p.count_commas_in_group() + 1);
+  const bool parsed = p.within_group([&] {
     while (!p.at_end()) {
-      ast::Field& field = fields.fields.emplace_back();
+      ast::Field& field = parsing.emplace_back();
       if (!(named ? parse_named_field(p, field) : parse_unnamed_field(p, field))) return false;
     }
     return true;
   });
+  fields.fields = lists.store.add(parsing);
+  return parsed;
 }
 
 bool peek_fields(const Parser& p) {
@@ -56,58 +62,64 @@ bool peek_fields(const Parser& p) {
 }
 
 // `= expression`, kept as written up to the `,` that ends the variant.
-bool parse_discriminant(Parser& p, TokenStream& out) {
-  return !p.eat_punct('=', out) || parse::copy_expression(p, ',', out);
+bool parse_discriminant(Parser& p, ast::Tokens& discriminant) {
+  if (!p.peek_punct('=')) return true;
+  return p.keep(discriminant, [&](TokenStream& out) {
+    p.copy(out);  // `=`
+    return parse::copy_expression(p, ',', out);
+  });
 }
 
-bool parse_variant(Parser& p, ast::Variant& variant) {
+bool parse_variant(Parser& p, FieldLists& lists, ast::Variant& variant) {
   if (!parse::parse_outer_attributes(p, variant.attrs) || !parse_name(p, variant.ident)) {
     return false;
   }
-  if (peek_fields(p) && !parse_fields(p, variant.fields)) return false;
+  if (peek_fields(p) && !parse_fields(p, lists, variant.fields)) return false;
   return parse_discriminant(p, variant.discriminant) && parse_list_comma(p, variant.comma, "}");
 }
 
-bool parse_variants(Parser& p, ast::DeriveInput& item) {
+bool parse_variants(Parser& p, FieldLists& lists, ast::DeriveInput& item) {
   if (!p.peek_group(Delimiter::Brace)) return p.fail_expected("`{`");
   item.variants_span = p.peek()->whole_span();
+  item.variants.reserve(p.count_commas_in_group() + 1);
   return p.within_group([&] {
     while (!p.at_end()) {
-      if (!parse_variant(p, item.variants.emplace_back())) return false;
+      if (!parse_variant(p, lists, item.variants.emplace_back())) return false;
     }
     return true;
   });
 }
 
-bool parse_semi(Parser& p, std::optional<Token>& semi) {
+bool parse_semi(Parser& p, ast::OptionalToken& semi) {
   if (!p.peek_punct(';')) return p.fail_expected("`;`");
   semi = p.take();
   return true;
 }
 
 // Named fields come after the where-clause, tuple fields before it.
-bool parse_struct_body(Parser& p, ast::DeriveInput& item) {
-  TokenStream& where_clause = item.generics.where_clause;
+bool parse_struct_body(Parser& p, FieldLists& lists, ast::DeriveInput& item) {
+  ast::Tokens& where_clause = item.generics.where_clause;
   if (p.peek_group(Delimiter::Parenthesis)) {
-    return parse_fields(p, item.fields) && parse::parse_where_clause(p, where_clause) &&
+    return parse_fields(p, lists, item.fields) && parse::parse_where_clause(p, where_clause) &&
            parse_semi(p, item.semi);
   }
   if (!parse::parse_where_clause(p, where_clause)) return false;
-  if (p.peek_group(Delimiter::Brace)) return parse_fields(p, item.fields);
+  if (p.peek_group(Delimiter::Brace)) return parse_fields(p, lists, item.fields);
   if (p.peek_punct(';')) return parse_semi(p, item.semi);
   return p.fail_expected(where_clause.empty() ? "`{`, `(` or `;`" : "`{` or `;`");
 }
 
-bool parse_body(Parser& p, ast::DeriveInput& item) {
+bool parse_body(Parser& p, FieldLists& lists, ast::DeriveInput& item) {
   switch (item.kind) {
     case ast::DataKind::Struct:
-      return parse_struct_body(p, item);
+      return parse_struct_body(p, lists, item);
     case ast::DataKind::Enum:
-      return parse::parse_where_clause(p, item.generics.where_clause) && parse_variants(p, item);
+      return parse::parse_where_clause(p, item.generics.where_clause) &&
+             parse_variants(p, lists, item);
     case ast::DataKind::Union:
       if (!parse::parse_where_clause(p, item.generics.where_clause)) return false;
       if (!p.peek_group(Delimiter::Brace)) return p.fail_expected("`{`");
-      return parse_fields(p, item.fields);
+      return parse_fields(p, lists, item.fields);
   }
   return false;
 }
@@ -126,19 +138,22 @@ bool parse_keyword(Parser& p, ast::DeriveInput& item) {
   return true;
 }
 
-bool parse_item(Parser& p, ast::DeriveInput& item) {
+bool parse_item(Parser& p, FieldLists& lists, ast::DeriveInput& item) {
   return parse::parse_outer_attributes(p, item.attrs) && parse::parse_visibility(p, item.vis) &&
          parse_keyword(p, item) && parse_name(p, item.ident) &&
-         parse::parse_generic_params(p, item.generics) && parse_body(p, item) &&
+         parse::parse_generic_params(p, item.generics) && parse_body(p, lists, item) &&
          p.expect_item_end();
 }
 
 }  // namespace
 
 Result<ast::DeriveInput> parse_derive_input(const TokenStream& input) {
-  Parser p(input);
   ast::DeriveInput item;
-  if (!parse_item(p, item)) return p.take_error();
+  item.input = &input;
+  parse::PartWriter parts(input, item.rebuilt, item.attribute_store);
+  Parser p(input, parts);
+  FieldLists lists{item.field_store, {}};
+  if (!parse_item(p, lists, item)) return p.take_error();
   return item;
 }
 

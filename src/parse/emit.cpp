@@ -2,162 +2,262 @@
 // re-emission; what remains is putting them in order and rebuilding the
 // groups that the parser took apart (field, variant and parameter lists, the
 // item group of an impl) around them.
+#include <stdexcept>
+
 #include "parse/ast.h"
 
 namespace velmora::ast {
 
 namespace {
 
-void emit_optional(const std::optional<Token>& token, TokenStream& out) {
-  if (token) out.push(*token);
+Token respanned(Token token, Span whole) {
+  token.span = whole;
+  token.set_group_spans(whole, whole);
+  return token;
 }
 
-template <typename Node>
-void emit_all(const std::vector<Node>& nodes, TokenStream& out) {
-  for (const Node& node : nodes)
-    emit(node, out);
+}  // namespace
+
+Tokens::Tokens(const TokenStream& stream, size_t begin, size_t end, unsigned respanned_levels)
+    : stream_(&stream),
+      begin_(static_cast<uint32_t>(begin)),
+      end_(static_cast<uint32_t>(end)),
+      respanned_(respanned_levels) {
+  if (end > kMaxEnd) throw std::length_error("an item of too many tokens");
+}
+
+// The groups on the respanned levels are entered and written one entry at a
+// time; everything else goes as whole runs of the stream.
+void emit(const Tokens& node, TokenStream& out) {
+  if (node.empty()) return;
+  const TokenStream& stream = *node.stream_;
+  if (node.respanned_ == 0) return out.append_range(stream, node.begin_, node.end_);
+  Span wholes[Tokens::kMaxRespannedLevels];
+  unsigned depth = 0;
+  size_t run = node.begin_;
+  size_t pos = node.begin_;
+  while (pos < node.end_) {
+    const Token& token = stream[pos];
+    const bool entered = token.is_group_open() && depth < node.respanned_;
+    if (!entered && !token.is_group_close()) {
+      pos += token.tree_size();
+      continue;
+    }
+    out.append_range(stream, run, pos);
+    Span whole;
+    if (entered) {
+      whole = token.whole_span();
+      wholes[depth++] = whole;
+    } else {
+      whole = wholes[--depth];
+    }
+    out.push(respanned(token, whole), stream);
+    run = ++pos;
+  }
+  out.append_range(stream, run, node.end_);
+}
+
+namespace {
+
+// Where a node is written: `out`, and the stream the node was parsed from
+// when the caller knows it, whose texts `out` then shares rather than
+// copying those of the node's single tokens.
+struct Sink {
+  TokenStream& out;
+  const TokenStream* input;
+
+  void push(const Token& token) const {
+    if (input != nullptr) {
+      out.push(token, *input);
+    } else {
+      out.push(token);
+    }
+  }
+  void push(const OptionalToken& token) const {
+    if (token) push(*token);
+  }
+};
+
+void write(const Tokens& node, const Sink& sink) {
+  emit(node, sink.out);
+}
+
+void write(const Attribute& node, const Sink& sink) {
+  emit(node.tokens, sink.out);
+}
+
+void write(const Type& node, const Sink& sink) {
+  emit(node.tokens, sink.out);
+}
+
+template <typename Nodes>
+void write_all(const Nodes& nodes, const Sink& sink) {
+  for (const auto& node : nodes)
+    write(node, sink);
 }
 
 // A group the parser took apart: all three spans are the input group's whole
 // span.
 template <typename Body>
-void emit_group(Delimiter delimiter, Span whole, TokenStream& out, Body body) {
-  const size_t open = out.open_group(delimiter, whole);
+void write_group(Delimiter delimiter, Span whole, const Sink& sink, Body body) {
+  const size_t open = sink.out.open_group(delimiter, whole);
   body();
-  out.close_group(open, whole, whole);
+  sink.out.close_group(open, whole, whole);
 }
 
-void emit_fields(const Fields& fields, TokenStream& out) {
+void write(const Field& node, const Sink& sink) {
+  write_all(node.attrs, sink);
+  write(node.vis, sink);
+  sink.push(node.ident);
+  sink.push(node.colon);
+  write(node.ty, sink);
+  sink.push(node.comma);
+}
+
+void write_fields(const Fields& fields, const Sink& sink) {
   if (fields.style == FieldsStyle::Unit) return;
   const Delimiter delimiter =
       fields.style == FieldsStyle::Named ? Delimiter::Brace : Delimiter::Parenthesis;
-  emit_group(delimiter, fields.group_span, out, [&] { emit_all(fields.fields, out); });
+  write_group(delimiter, fields.group_span, sink, [&] { write_all(fields.fields, sink); });
 }
 
-void emit_signature(const Signature& sig, TokenStream& out) {
-  out.append(sig.qualifiers);
-  out.push(sig.fn_token);
-  out.push(sig.ident);
-  emit_generic_params(sig.generics, out);
-  emit_group(Delimiter::Parenthesis, sig.paren_span, out, [&] {
-    emit_all(sig.inputs, out);
-    out.append(sig.variadic);
-  });
-  out.append(sig.output);
-  out.append(sig.generics.where_clause);
+void write(const Variant& node, const Sink& sink) {
+  write_all(node.attrs, sink);
+  sink.push(node.ident);
+  write_fields(node.fields, sink);
+  write(node.discriminant, sink);
+  sink.push(node.comma);
 }
 
-void emit_derive_body(const DeriveInput& node, TokenStream& out) {
-  const TokenStream& where_clause = node.generics.where_clause;
-  if (node.kind == DataKind::Enum) {
-    out.append(where_clause);
-    emit_group(Delimiter::Brace, node.variants_span, out, [&] { emit_all(node.variants, out); });
-    return;
-  }
-  if (node.fields.style == FieldsStyle::Unnamed) {
-    emit_fields(node.fields, out);
-    out.append(where_clause);
-  } else {
-    out.append(where_clause);
-    emit_fields(node.fields, out);
-  }
-  emit_optional(node.semi, out);
-}
-
-}  // namespace
-
-void emit(const Attribute& node, TokenStream& out) {
-  out.append(node.tokens);
-}
-
-void emit(const Type& node, TokenStream& out) {
-  out.append(node.tokens);
-}
-
-void emit(const Field& node, TokenStream& out) {
-  emit_all(node.attrs, out);
-  out.append(node.vis);
-  emit_optional(node.ident, out);
-  emit_optional(node.colon, out);
-  emit(node.ty, out);
-  emit_optional(node.comma, out);
-}
-
-void emit(const Variant& node, TokenStream& out) {
-  emit_all(node.attrs, out);
-  out.push(node.ident);
-  emit_fields(node.fields, out);
-  out.append(node.discriminant);
-  emit_optional(node.comma, out);
-}
-
-void emit(const FnArg& node, TokenStream& out) {
-  emit_all(node.attrs, out);
-  out.append(node.pat);
-  emit_optional(node.colon, out);
-  if (node.ty) emit(*node.ty, out);
-  emit_optional(node.comma, out);
-}
-
-void emit(const ImplItem& node, TokenStream& out) {
-  if (node.kind != ImplItemKind::Fn) {
-    out.append(node.tokens);
-    return;
-  }
-  emit_all(node.fn.attrs, out);
-  out.append(node.fn.vis);
-  emit_optional(node.fn.defaultness, out);
-  emit_signature(node.fn.sig, out);
-  out.append(node.fn.body);
-}
-
-void emit(const DeriveInput& node, TokenStream& out) {
-  emit_all(node.attrs, out);
-  out.append(node.vis);
-  out.push(node.keyword);
-  out.push(node.ident);
-  emit_generic_params(node.generics, out);
-  emit_derive_body(node, out);
-}
-
-void emit(const ItemImpl& node, TokenStream& out) {
-  emit_all(node.attrs, out);
-  emit_optional(node.defaultness, out);
-  emit_optional(node.unsafety, out);
-  out.push(node.impl_token);
-  emit_generic_params(node.generics, out);
-  out.append(node.trait_);
-  emit(node.self_ty, out);
-  out.append(node.generics.where_clause);
-  emit_group(Delimiter::Brace, node.brace_span, out, [&] {
-    emit_all(node.inner_attrs, out);
-    emit_all(node.items, out);
-  });
+void write(const FnArg& node, const Sink& sink) {
+  write_all(node.attrs, sink);
+  write(node.pat, sink);
+  sink.push(node.colon);
+  if (node.ty) write(*node.ty, sink);
+  sink.push(node.comma);
 }
 
 // Lifetimes go first whatever the input's order. When the last of them has
 // no comma after it and a type or const parameter follows, a call-site comma
 // keeps the two apart.
-void emit_generic_params(const Generics& generics, TokenStream& out) {
+void write_generic_params(const Generics& generics, const Sink& sink) {
   if (generics.params.empty()) return;
-  out.push(*generics.lt);
+  sink.push(generics.lt);
   bool separated = true;
   for (const GenericParam& param : generics.params) {
     if (param.kind != GenericParamKind::Lifetime) continue;
-    out.append(param.tokens);
-    emit_optional(param.comma, out);
+    write(param.tokens, sink);
+    sink.push(param.comma);
     separated = param.comma.has_value();
   }
   for (const GenericParam& param : generics.params) {
     if (param.kind == GenericParamKind::Lifetime) continue;
     if (!separated) {
-      out.push_punct(',', Spacing::Alone, Span::call_site());
+      sink.out.push_punct(',', Spacing::Alone, Span::call_site());
       separated = true;
     }
-    out.append(param.tokens);
-    emit_optional(param.comma, out);
+    write(param.tokens, sink);
+    sink.push(param.comma);
   }
-  out.push(*generics.gt);
+  sink.push(generics.gt);
+}
+
+void write_signature(const Signature& sig, const Sink& sink) {
+  write(sig.qualifiers, sink);
+  sink.push(sig.fn_token);
+  sink.push(sig.ident);
+  write_generic_params(sig.generics, sink);
+  write_group(Delimiter::Parenthesis, sig.paren_span, sink, [&] {
+    write_all(sig.inputs, sink);
+    write(sig.variadic, sink);
+  });
+  write(sig.output, sink);
+  write(sig.generics.where_clause, sink);
+}
+
+void write(const ImplItem& node, const Sink& sink) {
+  if (node.kind != ImplItemKind::Fn) return write(node.tokens, sink);
+  write_all(node.fn.attrs, sink);
+  write(node.fn.vis, sink);
+  sink.push(node.fn.defaultness);
+  write_signature(node.fn.sig, sink);
+  write(node.fn.body, sink);
+}
+
+void write_derive_body(const DeriveInput& node, const Sink& sink) {
+  const Tokens& where_clause = node.generics.where_clause;
+  if (node.kind == DataKind::Enum) {
+    write(where_clause, sink);
+    write_group(Delimiter::Brace, node.variants_span, sink,
+                [&] { write_all(node.variants, sink); });
+    return;
+  }
+  if (node.fields.style == FieldsStyle::Unnamed) {
+    write_fields(node.fields, sink);
+    write(where_clause, sink);
+  } else {
+    write(where_clause, sink);
+    write_fields(node.fields, sink);
+  }
+  sink.push(node.semi);
+}
+
+}  // namespace
+
+void emit(const Attribute& node, TokenStream& out) {
+  emit(node.tokens, out);
+}
+
+void emit(const Type& node, TokenStream& out) {
+  emit(node.tokens, out);
+}
+
+// A node alone does not know its input, so its tokens' texts are copied.
+
+void emit(const Field& node, TokenStream& out) {
+  write(node, Sink{out, nullptr});
+}
+
+void emit(const Variant& node, TokenStream& out) {
+  write(node, Sink{out, nullptr});
+}
+
+void emit(const FnArg& node, TokenStream& out) {
+  write(node, Sink{out, nullptr});
+}
+
+void emit(const ImplItem& node, TokenStream& out) {
+  write(node, Sink{out, nullptr});
+}
+
+void emit(const DeriveInput& node, TokenStream& out) {
+  const Sink sink{out, node.input};
+  write_all(node.attrs, sink);
+  write(node.vis, sink);
+  sink.push(node.keyword);
+  sink.push(node.ident);
+  write_generic_params(node.generics, sink);
+  write_derive_body(node, sink);
+}
+
+void emit(const ItemImpl& node, TokenStream& out) {
+  const Sink sink{out, node.input};
+  write_all(node.attrs, sink);
+  sink.push(node.defaultness);
+  sink.push(node.unsafety);
+  sink.push(node.impl_token);
+  write_generic_params(node.generics, sink);
+  write(node.trait_, sink);
+  write(node.self_ty, sink);
+  write(node.generics.where_clause, sink);
+  write_group(Delimiter::Brace, node.brace_span, sink, [&] {
+    write_all(node.inner_attrs, sink);
+    write_all(node.items, sink);
+  });
+}
+
+void emit_generic_params(const Generics& generics, TokenStream& out) {
+  write_generic_params(generics, Sink{out, nullptr});
 }
 
 }  // namespace velmora::ast

@@ -8,6 +8,7 @@
 
 #include "parse/ast.h"
 #include "parse/parser.h"
+#include "testing/node_text.h"
 #include "testing/token_support.h"
 
 namespace velmora::testing {
@@ -47,7 +48,7 @@ TEST(KeptExpressions, ADiscriminantEndsAtTheCommaThatEndsTheVariant) {
     ASSERT_TRUE(parsed.ok()) << input << ": " << parsed.error().messages()[0].text;
     const std::vector<ast::Variant>& variants = parsed.value().variants;
     ASSERT_EQ(variants.size(), 2u) << input;
-    EXPECT_EQ(text_of(variants[0].discriminant), std::string("= ") + c.kept) << input;
+    EXPECT_EQ(text_of_node(variants[0].discriminant), std::string("= ") + c.kept) << input;
     EXPECT_EQ(variants[1].ident.text(), "B") << input;
   }
 }
@@ -61,7 +62,8 @@ TEST(KeptExpressions, AConstantEndsAtItsSemicolon) {
     ASSERT_TRUE(parsed.ok()) << input << ": " << parsed.error().messages()[0].text;
     const std::vector<ast::ImplItem>& items = parsed.value().items;
     ASSERT_EQ(items.size(), 2u) << input;
-    EXPECT_EQ(text_of(items[0].tokens), std::string("const C : u8 = ") + c.kept + " ;") << input;
+    EXPECT_EQ(text_of_node(items[0].tokens), std::string("const C : u8 = ") + c.kept + " ;")
+        << input;
   }
 }
 

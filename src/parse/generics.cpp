@@ -35,20 +35,20 @@ bool parse_type_param(Parser& p, TokenStream& out) {
   return !p.eat_punct('=', out) || parse_type(p, out);
 }
 
-bool parse_generic_param(Parser& p, ast::GenericParam& param) {
-  if (!parse_outer_attributes(p, param.tokens)) return false;
+bool parse_generic_param(Parser& p, ast::GenericParamKind& kind, TokenStream& out) {
+  if (!parse_outer_attributes(p, out)) return false;
   if (p.peek_lifetime()) {
-    param.kind = ast::GenericParamKind::Lifetime;
-    p.copy(param.tokens, 2);
-    return parse_colon_bounds(p, param.tokens);
+    kind = ast::GenericParamKind::Lifetime;
+    p.copy(out, 2);
+    return parse_colon_bounds(p, out);
   }
   if (p.peek_ident("const")) {
-    param.kind = ast::GenericParamKind::Const;
-    return parse_const_param(p, param.tokens);
+    kind = ast::GenericParamKind::Const;
+    return parse_const_param(p, out);
   }
   if (p.peek_any_ident() && !is_reserved_word(*p.peek())) {
-    param.kind = ast::GenericParamKind::Type;
-    return parse_type_param(p, param.tokens);
+    kind = ast::GenericParamKind::Type;
+    return parse_type_param(p, out);
   }
   return p.fail_expected("a generic parameter");
 }
@@ -78,7 +78,9 @@ bool parse_generic_params(Parser& p, ast::Generics& generics) {
   generics.lt = p.take();
   while (!p.peek_punct('>')) {
     ast::GenericParam& param = generics.params.emplace_back();
-    if (!parse_generic_param(p, param)) return false;
+    const bool parsed = p.keep(
+        param.tokens, [&](TokenStream& out) { return parse_generic_param(p, param.kind, out); });
+    if (!parsed) return false;
     if (p.peek_punct(',')) {
       param.comma = p.take();
     } else if (!p.peek_punct('>')) {
@@ -96,6 +98,11 @@ bool parse_where_clause(Parser& p, TokenStream& out) {
     if (!p.eat_punct(',', out)) break;
   }
   return true;
+}
+
+bool parse_where_clause(Parser& p, ast::Tokens& where_clause) {
+  if (!p.peek_ident("where")) return true;
+  return p.keep(where_clause, [&](TokenStream& out) { return parse_where_clause(p, out); });
 }
 
 }  // namespace velmora::parse

@@ -14,5 +14,6 @@ namespace velmora::parse {
 // `where` and its predicates, if it stands next; it ends before a brace
 // group, `;` or `=`.
 [[nodiscard]] bool parse_where_clause(Parser& p, TokenStream& out);
+[[nodiscard]] bool parse_where_clause(Parser& p, ast::Tokens& where_clause);
 
 }  // namespace velmora::parse

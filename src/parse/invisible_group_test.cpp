@@ -18,7 +18,7 @@ TEST(InvisibleGroups, ATypeFragmentIsKeptAsItsGroup) {
   const Source source = lex_with_invisible_groups("struct S { a: $(Vec<u8>), b: $(u8) }");
   Result<ast::DeriveInput> parsed = parse_derive_input(source.tokens);
   ASSERT_TRUE(parsed.ok()) << parsed.error().messages()[0].text;
-  const std::vector<ast::Field>& fields = parsed.value().fields.fields;
+  const std::span<const ast::Field> fields = parsed.value().fields.fields;
   ASSERT_EQ(fields.size(), 2u);
   EXPECT_EQ(text_of_node(fields[0].ty), "« Vec < u8 > »");
   EXPECT_EQ(position_of(ast::span_of(fields[0].ty), source.spans), "1:15");
@@ -109,11 +109,11 @@ TEST(InvisibleGroups, InAnImplBlock) {
   ASSERT_EQ(block.items.size(), 2u);
   const ast::Signature& f = block.items[0].fn.sig;
   ASSERT_EQ(f.inputs.size(), 2u);
-  EXPECT_EQ(text_of(f.inputs[1].pat), "« x »");
+  EXPECT_EQ(text_of_node(f.inputs[1].pat), "« x »");
   EXPECT_EQ(text_of_node(*f.inputs[1].ty), "« u8 »");
-  EXPECT_EQ(text_of(f.output), "- > « u8 »");
-  EXPECT_EQ(text_of(block.items[0].fn.body), "{ « 1 » }");
-  EXPECT_EQ(text_of(block.items[1].fn.vis), "« pub »");
+  EXPECT_EQ(text_of_node(f.output), "- > « u8 »");
+  EXPECT_EQ(text_of_node(block.items[0].fn.body), "{ « 1 » }");
+  EXPECT_EQ(text_of_node(block.items[1].fn.vis), "« pub »");
   EXPECT_TRUE(block.items[1].fn.sig.inputs[0].is_receiver);
 }
 
@@ -125,7 +125,7 @@ TEST(InvisibleGroups, AnItemFragmentIsOneItem) {
   const std::vector<ast::ImplItem>& items = parsed.value().items;
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].kind, ast::ImplItemKind::Verbatim);
-  EXPECT_EQ(text_of(items[0].tokens), "« static X : u8 = 1 ; »");
+  EXPECT_EQ(text_of_node(items[0].tokens), "« static X : u8 = 1 ; »");
   EXPECT_EQ(items[1].kind, ast::ImplItemKind::Fn);
   EXPECT_EQ(items[2].kind, ast::ImplItemKind::Const);
 }

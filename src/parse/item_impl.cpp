@@ -33,7 +33,7 @@ bool parse_const_item(Parser& p, TokenStream& out) {
   } else {
     Token name;
     if (!parse::parse_name(p, name)) return false;
-    out.push(std::move(name));
+    out.push(name, p.input());
   }
   if (!p.peek_single_colon()) return p.fail_expected("`:`");
   p.copy(out);
@@ -48,7 +48,7 @@ bool parse_type_item(Parser& p, TokenStream& out) {
   Token name;
   ast::Generics generics;
   if (!parse::parse_name(p, name) || !parse::parse_generic_params(p, generics)) return false;
-  out.push(std::move(name));
+  out.push(name, p.input());
   ast::emit_generic_params(generics, out);
   if (p.peek_single_colon()) {
     p.copy(out);
@@ -94,9 +94,9 @@ void copy_verbatim_item(Parser& p, TokenStream& out) {
 
 // What may stand in front of any item of the block.
 struct ItemPrefix {
-  std::vector<ast::Attribute> attrs;
-  TokenStream vis;
-  std::optional<Token> defaultness;
+  std::span<const ast::Attribute> attrs;
+  ast::Tokens vis;
+  ast::OptionalToken defaultness;
 };
 
 bool parse_prefix(Parser& p, ItemPrefix& prefix) {
@@ -109,31 +109,25 @@ bool parse_prefix(Parser& p, ItemPrefix& prefix) {
   return true;
 }
 
-bool parse_fn_item(Parser& p, ItemPrefix& prefix, ast::ImplItemFn& fn) {
+bool parse_fn_item(Parser& p, parse::ParamLists& params, ItemPrefix& prefix, ast::ImplItemFn& fn) {
   fn.attrs = std::move(prefix.attrs);
   fn.vis = std::move(prefix.vis);
   fn.defaultness = std::move(prefix.defaultness);
-  if (!parse::parse_signature(p, fn.sig)) return false;
-  if (p.tree_is_invisible_group()) {
-    p.copy_next_tree(fn.body);  // a `block` fragment
-    return true;
-  }
-  if (p.peek_group(Delimiter::Brace)) {
-    p.copy_group_unparsed(fn.body);
-    return true;
-  }
-  return p.eat_punct(';', fn.body) || p.fail_expected("`{` or `;`");
+  return parse::parse_signature(p, params, fn.sig) && p.keep(fn.body, [&](TokenStream& out) {
+    if (p.tree_is_invisible_group()) {
+      p.copy_next_tree(out);  // a `block` fragment
+      return true;
+    }
+    if (p.peek_group(Delimiter::Brace)) {
+      p.copy_group_unparsed(out);
+      return true;
+    }
+    return p.eat_punct(';', out) || p.fail_expected("`{` or `;`");
+  });
 }
 
-// Constants, associated types and macros are kept as one stream each, the
-// prefix first.
-bool parse_other_item(Parser& p, ItemPrefix& prefix, ast::ImplItem& item) {
-  TokenStream& out = item.tokens;
-  for (ast::Attribute& attr : prefix.attrs)
-    out.append(std::move(attr.tokens));
-  out.append(std::move(prefix.vis));
-  if (prefix.defaultness) out.push(std::move(*prefix.defaultness));
-  switch (item.kind) {
+bool parse_other_item_rest(Parser& p, ast::ImplItemKind kind, TokenStream& out) {
+  switch (kind) {
     case ast::ImplItemKind::Const:
       return parse_const_item(p, out);
     case ast::ImplItemKind::Type:
@@ -147,13 +141,26 @@ bool parse_other_item(Parser& p, ItemPrefix& prefix, ast::ImplItem& item) {
   return false;
 }
 
-bool parse_impl_item(Parser& p, ast::ImplItem& item) {
+// Constants, associated types and macros are kept as one part each, from the
+// item's `start`, the prefix first.
+bool parse_other_item(Parser& p, const parse::Cursor& start, const ItemPrefix& prefix,
+                      ast::ImplItem& item) {
+  return p.keep(item.tokens, start, [&](TokenStream& out) {
+    for (const ast::Attribute& attr : prefix.attrs)
+      ast::emit(attr, out);
+    ast::emit(prefix.vis, out);
+    if (prefix.defaultness) out.push(*prefix.defaultness, p.input());
+    return parse_other_item_rest(p, item.kind, out);
+  });
+}
+
+bool parse_impl_item(Parser& p, parse::ParamLists& params, ast::ImplItem& item) {
   const parse::Cursor start = p.position();
   ItemPrefix prefix;
   if (!parse_prefix(p, prefix)) return false;
   if (parse::peek_fn(p)) {
     item.kind = ast::ImplItemKind::Fn;
-    return parse_fn_item(p, prefix, item.fn);
+    return parse_fn_item(p, params, prefix, item.fn);
   }
   if (p.peek_ident("const")) {
     item.kind = ast::ImplItemKind::Const;
@@ -164,19 +171,31 @@ bool parse_impl_item(Parser& p, ast::ImplItem& item) {
   } else {
     item.kind = ast::ImplItemKind::Verbatim;
     p.rewind(start);
-    copy_verbatim_item(p, item.tokens);
-    return true;
+    return p.keep(item.tokens, [&](TokenStream& out) {
+      copy_verbatim_item(p, out);
+      return true;
+    });
   }
-  return parse_other_item(p, prefix, item);
+  return parse_other_item(p, start, prefix, item);
+}
+
+// Each item ends with a `;` or a brace group; a few hold more of them (a
+// constant's block), so this is a little more than the items.
+size_t count_items(const Parser& p) {
+  return p.count_in_group([](const Token& token) {
+    return token.is_punct(';') || token.is_group_open(Delimiter::Brace);
+  });
 }
 
 bool parse_items(Parser& p, ast::ItemImpl& block) {
+  parse::ParamLists params{block.param_store, {}};
   if (!p.peek_group(Delimiter::Brace)) return p.fail_expected("`{`");
   block.brace_span = p.peek()->whole_span();
+  block.items.reserve(count_items(p));
   return p.within_group([&] {
     if (!parse::parse_inner_attributes(p, block.inner_attrs)) return false;
     while (!p.at_end()) {
-      if (!parse_impl_item(p, block.items.emplace_back())) return false;
+      if (!parse_impl_item(p, params, block.items.emplace_back())) return false;
     }
     return true;
   });
@@ -208,22 +227,29 @@ bool peek_negative_polarity(const Parser& p) {
 
 // `!Trait for`, `Trait for` or nothing, then the self type.
 bool parse_trait_and_self_type(Parser& p, ast::ItemImpl& block) {
-  if (peek_negative_polarity(p) && p.eat_punct('!', block.trait_)) {
-    return parse::parse_path(p, block.trait_) && p.expect_ident("for", block.trait_) &&
-           parse::parse_type(p, block.self_ty.tokens);
+  if (peek_negative_polarity(p)) {
+    const bool trait_ = p.keep(block.trait_, [&](TokenStream& out) {
+      p.copy(out);  // `!`
+      return parse::parse_path(p, out) && p.expect_ident("for", out);
+    });
+    return trait_ && parse::parse_type(p, block.self_ty);
   }
-  TokenStream first;
+  const parse::Cursor start = p.position();
+  ast::Type first;
   parse::TypeShape shape = parse::TypeShape::Other;
-  if (!parse::parse_type(p, first, parse::Plus::Allowed, &shape)) return false;
+  if (!parse::parse_type(p, first, &shape)) return false;
   if (!p.peek_ident("for")) {
-    block.self_ty.tokens = std::move(first);
+    block.self_ty = first;
     return true;
   }
   if (shape == parse::TypeShape::Other)
     return p.fail(p.next_span(), "expected a trait path before `for`");
-  block.trait_ = std::move(first);
-  p.copy(block.trait_);
-  return parse::parse_type(p, block.self_ty.tokens);
+  const bool trait_ = p.keep(block.trait_, start, [&](TokenStream& out) {
+    ast::emit(first, out);
+    p.copy(out);  // `for`
+    return true;
+  });
+  return trait_ && parse::parse_type(p, block.self_ty);
 }
 
 bool parse_header(Parser& p, ast::ItemImpl& block) {
@@ -240,8 +266,10 @@ bool parse_header(Parser& p, ast::ItemImpl& block) {
 }  // namespace
 
 Result<ast::ItemImpl> parse_item_impl(const TokenStream& input) {
-  Parser p(input);
   ast::ItemImpl block;
+  block.input = &input;
+  parse::PartWriter parts(input, block.rebuilt, block.attribute_store);
+  Parser p(input, parts);
   if (!parse_header(p, block) || !parse_items(p, block) || !p.expect_item_end()) {
     return p.take_error();
   }

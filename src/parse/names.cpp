@@ -1,12 +1,14 @@
 #include "parse/names.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace velmora::parse {
 
 namespace {
 
-// Strict and reserved keywords, except the four that begin paths.
+// Strict and reserved keywords, except the four that begin paths; sorted,
+// since every name the parser meets is looked up.
 constexpr std::string_view kReservedWords[] = {
     "_",      "abstract", "as",      "async",  "await",   "become",   "box",    "break",
     "const",  "continue", "do",      "dyn",    "else",    "enum",     "extern", "false",
@@ -16,22 +18,28 @@ constexpr std::string_view kReservedWords[] = {
     "typeof", "unsafe",   "unsized", "use",    "virtual", "where",    "while",  "yield",
 };
 
+static_assert(std::ranges::is_sorted(kReservedWords));
+
 }  // namespace
 
 bool is_reserved_word(const Token& token) {
   if (!token.is_ident() || token.raw()) return false;
-  for (std::string_view word : kReservedWords) {
-    if (token.text() == word) return true;
-  }
-  return false;
+  return std::ranges::binary_search(kReservedWords, token.text());
 }
 
-bool parse_name(Parser& p, Token& name) {
+bool parse_name(Parser& p, ast::OptionalToken& name) {
   const Token* token = p.peek();
   if (token == nullptr || !token->is_ident() || is_reserved_word(*token)) {
     return p.fail_expected("an identifier");
   }
   name = p.take();
+  return true;
+}
+
+bool parse_name(Parser& p, Token& name) {
+  ast::OptionalToken taken;
+  if (!parse_name(p, taken)) return false;
+  name = *taken;
   return true;
 }
 

@@ -116,7 +116,9 @@ TEST(DeepNesting, TokenRunsKeptUnparsedAreCopied) {
   const Source body = lex_text("impl C { fn f() { " + nested("(", "", ")") + " } }");
   Result<ast::ItemImpl> block = parse_item_impl(body.tokens);
   ASSERT_TRUE(block.ok()) << block.error().messages()[0].text;
-  EXPECT_EQ(block.value().items[0].fn.body.size(), 2 * kDeep + 2);
+  TokenStream emitted_body;
+  ast::emit(block.value().items[0].fn.body, emitted_body);
+  EXPECT_EQ(emitted_body.size(), 2 * kDeep + 2);
 }
 
 TEST(DeepNesting, InvisibleGroupsSeenThroughNeedNoDepth) {

@@ -94,8 +94,8 @@ void Parser::copy(TokenStream& out, size_t count) {
     copy(out);
 }
 
-Token Parser::take() {
-  Token token = *peek();
+const Token& Parser::take() {
+  const Token& token = *peek();
   cursor_.advance();
   return token;
 }

@@ -13,8 +13,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "parse/ast.h"
 #include "parse/cursor.h"
+#include "parse/part_writer.h"
 #include "tokens/error.h"
 #include "tokens/token.h"
 
@@ -29,9 +32,20 @@ namespace velmora::parse {
 // below the limit.
 inline constexpr int kMaxNesting = 4096;
 
+// Where the lists of one kind of node of an item go: each is parsed into one
+// vector, reused, then moved to the item's store. Such lists do not nest.
+template <typename Node>
+struct NodeLists {
+  ast::NodeStore<Node>& store;
+  std::vector<Node> parsing;
+};
+
 class Parser {
  public:
-  explicit Parser(const TokenStream& input) : cursor_(input) {}
+  Parser(const TokenStream& input, PartWriter& parts) : cursor_(input), parts_(&parts) {}
+
+  // The stream being parsed, which owns the texts of its tokens.
+  const TokenStream& input() const { return cursor_.stream(); }
 
   // Looking ahead, structurally (invisible groups seen through); `n` counts
   // tokens after the next one, a group being one token.
@@ -50,7 +64,8 @@ class Parser {
   // Consuming. `copy` takes the next token (not a group) into `out`.
   void copy(TokenStream& out);
   void copy(TokenStream& out, size_t count);
-  Token take();
+  // The next token, which stays in the stream.
+  const Token& take();
   bool eat_punct(char c, TokenStream& out);
   bool eat_ident(std::string_view name, TokenStream& out);
   [[nodiscard]] bool expect_punct(char c, TokenStream& out);
@@ -114,6 +129,23 @@ class Parser {
   }
   bool fail_expected_comma_or_close();
 
+  // How many trees at the top level of the group that `peek` returns are
+  // `counted`, for sizing a list before parsing it.
+  template <typename Counted>
+  size_t count_in_group(Counted counted) const {
+    size_t count = 0;
+    for (Cursor contents = cursor_.group_contents(); contents.peek_tree() != nullptr;
+         contents.advance_tree()) {
+      if (counted(*contents.peek_tree())) ++count;
+    }
+    return count;
+  }
+  // Commas there, one fewer than the elements of a list written without a
+  // trailing one.
+  size_t count_commas_in_group() const {
+    return count_in_group([](const Token& token) { return token.is_punct(','); });
+  }
+
   // A parser over the contents of the group that `peek` (or `peek_tree`)
   // returns, for looking into it before deciding how to parse it.
   Parser inside_group(View view = View::Structural) const;
@@ -122,6 +154,27 @@ class Parser {
   void copy_group_unparsed(TokenStream& out);
   // Copies the whole tree that `peek` returns, a group exactly as it stands.
   void copy_tree(TokenStream& out);
+
+  // Parses a part that a node keeps (see ast::Tokens) with `body(out)`,
+  // which writes the part's re-emission to `out`. With `from`, the part began
+  // there, and `body` may write parts parsed since then first.
+  template <typename Body>
+  [[nodiscard]] bool keep(ast::Tokens& part, Body&& body) {
+    const Cursor from = cursor_;
+    return keep(part, from, std::forward<Body>(body));
+  }
+  template <typename Body>
+  [[nodiscard]] bool keep(ast::Tokens& part, const Cursor& from, Body&& body) {
+    TokenStream& out = parts_->open();
+    const bool ok = body(out);
+    part = parts_->close(from.index(), cursor_.index(), ok);
+    return ok;
+  }
+
+  // A node's attributes, moved to the item's store for the node to keep.
+  std::span<const ast::Attribute> keep_attributes(std::vector<ast::Attribute>& parsed) {
+    return parts_->keep_attributes(parsed);
+  }
 
   // Runs `body` one nesting level deeper, refusing to go past kMaxNesting.
   template <typename Body>
@@ -152,6 +205,7 @@ class Parser {
 
  private:
   Cursor cursor_;
+  PartWriter* parts_;
   std::optional<Error> error_;
   int depth_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "parse/ast.h"
 #include "parse/parser.h"
@@ -188,6 +189,52 @@ TEST(RebuiltGroups, TakeTheWholeSpanOfTheInputGroup) {
   EXPECT_EQ(rebuilt, "1:1 1:3 1:17 1:22 1:27 2:7 2:13 2:21 2:34 ");
   // Inside the array length, the body and the macro: as written.
   EXPECT_EQ(kept, "1:32 2:24 2:25 2:35 ");
+}
+
+// A part that re-emits as the input wrote it, up to the groups the parser
+// took apart, is a range of the input: such items copy nothing. Only a part
+// that the parser changed otherwise is rebuilt, and it re-emits the same.
+TEST(KeptParts, AreRangesOfTheInputUnlessTheParserChangedThem) {
+  struct Case {
+    const char* input;
+    bool rebuilds;
+    const char* reemitted = nullptr;  // when not the input
+  } cases[] = {
+      {"pub struct Big { pub field_0000001: u32, }", false},
+      {"pub enum Big { V0000001(u64), W = 1 << 3, }", false},
+      {"/// Doc.\n#[derive(Clone)] #[cfg_attr(a, derive(b(c)))] struct S<'a, T: Tr<(u8,)>> where "
+       "T: Fn((u8, [u8; (1)])) { #[a(b)] pub(crate) x: [(u8, u16); 4] }",
+       false},
+      {"impl Big { pub fn m0000001(host: &Host, a: u32) -> Result<u32, HostError> { Ok(a) } }",
+       false},
+      {"impl<'a, T> Tr for S<T> where T: Copy { #![a] #[inline] const fn f(&'a self, (a, b): (u8, "
+       "u8)) {} const A: u8 = (1); type B = [u8; 2]; m!(x); static Z: u8 = { 0 }; }",
+       false},
+      // A group taken apart beside one kept as written at the same depth.
+      {"struct S { x: [(u8, u16); { N }] }", true},
+      {"impl C { const A: (u8,) = (1,); }", true},
+      // A lifetime moved to the front of a type's generics, and a comma made
+      // for it.
+      {"impl C { type A<T, 'a> = u8; }", true, "impl C { type A < ' a , T , > = u8 ; }"},
+  };
+  for (const Case& c : cases) {
+    const Source source = lex_text(c.input);
+    TokenStream out;
+    bool rebuilt = false;
+    if (std::string_view(c.input).find("impl") == 0) {
+      Result<ast::ItemImpl> parsed = parse_item_impl(source.tokens);
+      ASSERT_TRUE(parsed.ok()) << first_message(parsed.error());
+      rebuilt = parsed.value().rebuilt != nullptr;
+      out = reemitted(parsed);
+    } else {
+      Result<ast::DeriveInput> parsed = parse_derive_input(source.tokens);
+      ASSERT_TRUE(parsed.ok()) << first_message(parsed.error());
+      rebuilt = parsed.value().rebuilt != nullptr;
+      out = reemitted(parsed);
+    }
+    EXPECT_EQ(rebuilt, c.rebuilds) << c.input;
+    EXPECT_EQ(text_of(out), c.reemitted ? c.reemitted : text_of(source.tokens)) << c.input;
+  }
 }
 
 TEST(SpanOf, IsTheFirstTokenOfTheReemission) {

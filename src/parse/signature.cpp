@@ -27,21 +27,27 @@ size_t reference_receiver_length(const Parser& p) {
 
 // `self` and `mut self`, perhaps with `: Type`.
 bool parse_value_receiver(Parser& p, ast::FnArg& arg) {
-  p.eat_ident("mut", arg.pat);
-  p.copy(arg.pat);  // `self`
-  if (!p.peek_single_colon()) return true;
+  const bool receiver = p.keep(arg.pat, [&](TokenStream& out) {
+    p.eat_ident("mut", out);
+    p.copy(out);  // `self`
+    return true;
+  });
+  if (!receiver || !p.peek_single_colon()) return receiver;
   arg.colon = p.take();
-  return parse_type(p, arg.ty.emplace().tokens);
+  return parse_type(p, arg.ty.emplace());
 }
 
-// `...` with whatever came before it, the last parameter.
-void take_variadic(Parser& p, ast::FnArg& arg, TokenStream& variadic) {
-  for (ast::Attribute& attr : arg.attrs)
-    variadic.append(std::move(attr.tokens));
-  variadic.append(std::move(arg.pat));
-  if (arg.colon) variadic.push(*arg.colon);
-  p.copy(variadic, 3);
-  p.eat_punct(',', variadic);
+// `...` with whatever came before it since `start`, the last parameter.
+bool parse_variadic(Parser& p, const Cursor& start, const ast::FnArg& arg, ast::Tokens& variadic) {
+  return p.keep(variadic, start, [&](TokenStream& out) {
+    for (const ast::Attribute& attr : arg.attrs)
+      ast::emit(attr, out);
+    ast::emit(arg.pat, out);
+    if (arg.colon) out.push(*arg.colon, p.input());
+    p.copy(out, 3);
+    p.eat_punct(',', out);
+    return true;
+  });
 }
 
 // A pattern, kept as written up to the `:` after it; a `::` inside a path
@@ -59,20 +65,33 @@ void copy_pattern(Parser& p, TokenStream& out) {
 
 // `pattern: Type`.
 bool parse_typed_param(Parser& p, ast::FnArg& arg) {
-  copy_pattern(p, arg.pat);
+  const bool pattern = p.keep(arg.pat, [&](TokenStream& out) {
+    copy_pattern(p, out);
+    return true;
+  });
+  if (!pattern) return false;
   if (arg.pat.empty()) return p.fail_expected("a parameter pattern");
   if (!p.tree_is_punct(':')) return p.fail_expected("`:`");
   arg.colon = p.take();
-  return p.peek_ellipsis() || parse_type(p, arg.ty.emplace().tokens);
+  return p.peek_ellipsis() || parse_type(p, arg.ty.emplace());
 }
 
-// One parameter; a variadic one goes to `sig.variadic` and must be the last.
-bool parse_param(Parser& p, ast::Signature& sig) {
+bool parse_reference_receiver(Parser& p, size_t length, ast::FnArg& arg) {
+  return p.keep(arg.pat, [&](TokenStream& out) {
+    p.copy(out, length);
+    return true;
+  });
+}
+
+// One parameter, added to `params`; a variadic one goes to `sig.variadic`
+// and must be the last.
+bool parse_param(Parser& p, std::vector<ast::FnArg>& params, ast::Signature& sig) {
+  const Cursor start = p.position();
   ast::FnArg arg;
   if (!parse_outer_attributes(p, arg.attrs)) return false;
   if (const size_t length = reference_receiver_length(p)) {
     arg.is_receiver = true;
-    p.copy(arg.pat, length);
+    if (!parse_reference_receiver(p, length, arg)) return false;
   } else if (peek_self(p, 0) || (p.peek_ident("mut") && peek_self(p, 1))) {
     arg.is_receiver = true;
     if (!parse_value_receiver(p, arg)) return false;
@@ -80,7 +99,7 @@ bool parse_param(Parser& p, ast::Signature& sig) {
     return false;
   }
   if (p.peek_ellipsis()) {
-    take_variadic(p, arg, sig.variadic);
+    if (!parse_variadic(p, start, arg, sig.variadic)) return false;
     return p.at_end() || p.fail_expected("`)` after the variadic parameter");
   }
   if (p.peek_punct(',')) {
@@ -88,19 +107,23 @@ bool parse_param(Parser& p, ast::Signature& sig) {
   } else if (!p.at_end()) {
     return p.fail_expected("`,` or `)`");
   }
-  sig.inputs.push_back(std::move(arg));
+  params.push_back(std::move(arg));
   return true;
 }
 
-bool parse_params(Parser& p, ast::Signature& sig) {
+bool parse_params(Parser& p, ParamLists& lists, ast::Signature& sig) {
   if (!p.peek_group(Delimiter::Parenthesis)) return p.fail_expected("`(`");
   sig.paren_span = p.peek()->whole_span();
-  return p.within_group([&] {
+  std::vector<ast::FnArg>& parsing = lists.parsing;
+  parsing.reserve(p.count_commas_in_group() + 1);
+  const bool parsed = p.within_group([&] {
     while (!p.at_end()) {
-      if (!parse_param(p, sig)) return false;
+      if (!parse_param(p, parsing, sig)) return false;
     }
     return true;
   });
+  sig.inputs = lists.store.add(parsing);
+  return parsed;
 }
 
 // How many tokens the qualifiers that stand next take: `const`, `async`,
@@ -117,20 +140,35 @@ size_t qualifiers_length(const Parser& p) {
   return n;
 }
 
+// `const`, `async`, `unsafe` and `extern "abi"`, as few functions have them.
+bool parse_qualifiers(Parser& p, ast::Tokens& qualifiers) {
+  const size_t length = qualifiers_length(p);
+  if (length == 0) return true;
+  return p.keep(qualifiers, [&](TokenStream& out) {
+    for (size_t n = length; n > 0 && !p.peek_ident("extern"); --n)
+      p.copy(out);
+    if (p.peek_ident("extern")) copy_extern_abi(p, out);
+    return true;
+  });
+}
+
+bool parse_output(Parser& p, ast::Tokens& output) {
+  if (!p.peek_arrow()) return true;
+  return p.keep(output, [&](TokenStream& out) { return parse_return_type(p, out, Plus::Allowed); });
+}
+
 }  // namespace
 
 bool peek_fn(const Parser& p) {
   return p.peek_ident("fn", qualifiers_length(p));
 }
 
-bool parse_signature(Parser& p, ast::Signature& sig) {
-  for (size_t n = qualifiers_length(p); n > 0 && !p.peek_ident("extern"); --n)
-    p.copy(sig.qualifiers);
-  if (p.peek_ident("extern")) copy_extern_abi(p, sig.qualifiers);
+bool parse_signature(Parser& p, ParamLists& params, ast::Signature& sig) {
+  if (!parse_qualifiers(p, sig.qualifiers)) return false;
   if (!p.peek_ident("fn")) return p.fail_expected("`fn`");
   sig.fn_token = p.take();
   return parse_name(p, sig.ident) && parse_generic_params(p, sig.generics) &&
-         parse_params(p, sig) && parse_return_type(p, sig.output, Plus::Allowed) &&
+         parse_params(p, params, sig) && parse_output(p, sig.output) &&
          parse_where_clause(p, sig.generics.where_clause);
 }
 

@@ -10,7 +10,10 @@ namespace velmora::parse {
 // `extern "abi"`) then `fn`.
 bool peek_fn(const Parser& p);
 
-// Qualifiers, `fn`, name, generics, parameters, return type, where-clause.
-[[nodiscard]] bool parse_signature(Parser& p, ast::Signature& sig);
+using ParamLists = NodeLists<ast::FnArg>;
+
+// Qualifiers, `fn`, name, generics, parameters (to `params`), return type,
+// where-clause.
+[[nodiscard]] bool parse_signature(Parser& p, ParamLists& params, ast::Signature& sig);
 
 }  // namespace velmora::parse

@@ -1,6 +1,7 @@
 // What the parser finds in an item: where each part begins and ends.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -12,15 +13,22 @@
 namespace velmora::testing {
 namespace {
 
+// Nodes refer to the stream they were parsed from, so the sources of the
+// nodes these helpers return live to the end of the tests.
+const Source& lasting_source(std::string_view text) {
+  static std::deque<Source> sources;
+  return sources.emplace_back(lex_text(text));
+}
+
 ast::DeriveInput derive(std::string_view text) {
-  const Source source = lex_text(text);
+  const Source& source = lasting_source(text);
   Result<ast::DeriveInput> parsed = parse_derive_input(source.tokens);
   EXPECT_TRUE(parsed.ok()) << (parsed.ok() ? "" : parsed.error().messages()[0].text);
   return parsed.ok() ? std::move(parsed.value()) : ast::DeriveInput();
 }
 
 ast::ItemImpl block(std::string_view text) {
-  const Source source = lex_text(text);
+  const Source& source = lasting_source(text);
   Result<ast::ItemImpl> parsed = parse_item_impl(source.tokens);
   EXPECT_TRUE(parsed.ok()) << (parsed.ok() ? "" : parsed.error().messages()[0].text);
   return parsed.ok() ? std::move(parsed.value()) : ast::ItemImpl();
@@ -54,15 +62,15 @@ TEST(DeriveInputParts, FieldsKeepTheirPieces) {
   ASSERT_EQ(item.attrs.size(), 2u);
   EXPECT_EQ(text_of_node(item.attrs[0]), "# [ doc = \" Doc.\" ]");
   EXPECT_EQ(text_of_node(item.attrs[1]), "# [ a ]");
-  EXPECT_EQ(text_of(item.vis), "pub ( crate )");
+  EXPECT_EQ(text_of_node(item.vis), "pub ( crate )");
   EXPECT_EQ(item.kind, ast::DataKind::Struct);
   EXPECT_EQ(item.ident.text(), "S");
-  EXPECT_EQ(text_of(item.generics.where_clause), "where T : X");
+  EXPECT_EQ(text_of_node(item.generics.where_clause), "where T : X");
   ASSERT_EQ(item.fields.style, ast::FieldsStyle::Named);
   ASSERT_EQ(item.fields.fields.size(), 2u);
   const ast::Field& first = item.fields.fields[0];
   EXPECT_EQ(first.attrs.size(), 1u);
-  EXPECT_EQ(text_of(first.vis), "pub");
+  EXPECT_EQ(text_of_node(first.vis), "pub");
   EXPECT_TRUE(first.ident->raw());
   EXPECT_EQ(first.ident->display_text(), "r#type");
   EXPECT_TRUE(first.comma.has_value());
@@ -75,7 +83,7 @@ TEST(DeriveInputParts, TupleFieldVisibilityFollowsTheCompilersRule) {
   ASSERT_EQ(item.fields.style, ast::FieldsStyle::Unnamed);
   std::vector<std::string> parts;
   for (const ast::Field& field : item.fields.fields) {
-    parts.push_back(text_of(field.vis) + " | " + text_of_node(field.ty));
+    parts.push_back(text_of_node(field.vis) + " | " + text_of_node(field.ty));
   }
   EXPECT_EQ(parts, (std::vector<std::string>{"pub | ( A , B )", "pub ( crate ) | C",
                                              "pub | ( crate : : D )", "pub ( in a ) | E",
@@ -91,23 +99,51 @@ TEST(DeriveInputParts, VariantsWithFieldsAndDiscriminants) {
   EXPECT_EQ(item.variants[0].fields.style, ast::FieldsStyle::Unit);
   EXPECT_EQ(field_types(item.variants[1].fields), (std::vector<std::string>{"u32", "u8"}));
   EXPECT_EQ(item.variants[2].fields.style, ast::FieldsStyle::Named);
-  EXPECT_EQ(text_of(item.variants[3].discriminant), "= 1 + f ( 2 , 3 )");
+  EXPECT_EQ(text_of_node(item.variants[3].discriminant), "= 1 + f ( 2 , 3 )");
   EXPECT_EQ(item.variants[4].attrs.size(), 1u);
-  EXPECT_EQ(text_of(item.variants[4].discriminant), "= - 1");
+  EXPECT_EQ(text_of_node(item.variants[4].discriminant), "= - 1");
   EXPECT_FALSE(item.variants[4].comma.has_value());
 }
 
 // Commas inside the generic arguments of an expression belong to it; a `<`
 // elsewhere compares.
+// Field lists share storage in chunks; a list longer than a chunk has one
+// of its own. Whichever way they are stored, each variant keeps its own.
+TEST(DeriveInputParts, EveryVariantKeepsItsFieldsHoweverManyThereAre) {
+  constexpr size_t kVariants = 700;
+  constexpr size_t kLong = 300;
+  const auto field_count = [](size_t variant) { return variant == 400 ? kLong : variant % 5; };
+  std::string source = "enum E {";
+  for (size_t v = 0; v < kVariants; ++v) {
+    source += " V" + std::to_string(v);
+    if (field_count(v) == 0) {
+      source += ",";
+      continue;
+    }
+    source += "(";
+    for (size_t f = 0; f < field_count(v); ++f)
+      source += "T" + std::to_string(v) + "_" + std::to_string(f) + ", ";
+    source += "),";
+  }
+  const ast::DeriveInput item = derive(source + " }");
+  ASSERT_EQ(item.variants.size(), kVariants);
+  for (size_t v = 0; v < kVariants; ++v) {
+    const std::vector<std::string> types = field_types(item.variants[v].fields);
+    ASSERT_EQ(types.size(), field_count(v)) << v;
+    for (size_t f = 0; f < types.size(); ++f)
+      ASSERT_EQ(types[f], "T" + std::to_string(v) + "_" + std::to_string(f)) << v;
+  }
+}
+
 TEST(DeriveInputParts, DiscriminantsKeepTheirGenericArguments) {
   const ast::DeriveInput item = derive(
       "enum E { A = f::<u8, u16>(), B = <T as Tr<X, Y>>::C, C = g::<fn() -> u8, u8>(), D = 1 < 2, "
       "F }");
   ASSERT_EQ(item.variants.size(), 5u);
-  EXPECT_EQ(text_of(item.variants[0].discriminant), "= f : : < u8 , u16 > ( )");
-  EXPECT_EQ(text_of(item.variants[1].discriminant), "= < T as Tr < X , Y > > : : C");
-  EXPECT_EQ(text_of(item.variants[2].discriminant), "= g : : < fn ( ) - > u8 , u8 > ( )");
-  EXPECT_EQ(text_of(item.variants[3].discriminant), "= 1 < 2");
+  EXPECT_EQ(text_of_node(item.variants[0].discriminant), "= f : : < u8 , u16 > ( )");
+  EXPECT_EQ(text_of_node(item.variants[1].discriminant), "= < T as Tr < X , Y > > : : C");
+  EXPECT_EQ(text_of_node(item.variants[2].discriminant), "= g : : < fn ( ) - > u8 , u8 > ( )");
+  EXPECT_EQ(text_of_node(item.variants[3].discriminant), "= 1 < 2");
   EXPECT_EQ(item.variants[4].ident.text(), "F");
 }
 
@@ -117,16 +153,16 @@ TEST(DeriveInputParts, GenericParamsByKind) {
   const std::vector<ast::GenericParam>& params = item.generics.params;
   ASSERT_EQ(params.size(), 3u);
   EXPECT_EQ(params[0].kind, ast::GenericParamKind::Lifetime);
-  EXPECT_EQ(text_of(params[0].tokens), "' a : ' b");
+  EXPECT_EQ(text_of_node(params[0].tokens), "' a : ' b");
   EXPECT_EQ(params[1].kind, ast::GenericParamKind::Type);
-  EXPECT_EQ(text_of(params[1].tokens), "# [ x ] T : Tr < u8 > + ' a = Vec < u8 >");
+  EXPECT_EQ(text_of_node(params[1].tokens), "# [ x ] T : Tr < u8 > + ' a = Vec < u8 >");
   EXPECT_EQ(params[2].kind, ast::GenericParamKind::Const);
-  EXPECT_EQ(text_of(params[2].tokens), "const N : usize = { 3 }");
+  EXPECT_EQ(text_of_node(params[2].tokens), "const N : usize = { 3 }");
   EXPECT_FALSE(params[2].comma.has_value());
 }
 
 std::string receiver_text(const ast::FnArg& arg) {
-  return std::string(arg.is_receiver ? "receiver " : "typed ") + text_of(arg.pat) +
+  return std::string(arg.is_receiver ? "receiver " : "typed ") + text_of_node(arg.pat) +
          (arg.ty ? " : " + text_of_node(*arg.ty) : "");
 }
 
@@ -151,25 +187,25 @@ TEST(ImplParts, SignatureParts) {
       "impl C { pub default const unsafe extern \"C\" fn f<T>(x: i32, ...) -> fn() -> u8 where "
       "T: X; }");
   const ast::ImplItemFn& fn = item.items[0].fn;
-  EXPECT_EQ(text_of(fn.vis), "pub");
+  EXPECT_EQ(text_of_node(fn.vis), "pub");
   EXPECT_TRUE(fn.defaultness.has_value());
-  EXPECT_EQ(text_of(fn.sig.qualifiers), "const unsafe extern \"C\"");
+  EXPECT_EQ(text_of_node(fn.sig.qualifiers), "const unsafe extern \"C\"");
   EXPECT_EQ(fn.sig.ident.text(), "f");
   EXPECT_EQ(fn.sig.generics.params.size(), 1u);
   EXPECT_EQ(fn.sig.inputs.size(), 1u);
-  EXPECT_EQ(text_of(fn.sig.variadic), ". . .");
-  EXPECT_EQ(text_of(fn.sig.output), "- > fn ( ) - > u8");
-  EXPECT_EQ(text_of(fn.sig.generics.where_clause), "where T : X");
-  EXPECT_EQ(text_of(fn.body), ";");
+  EXPECT_EQ(text_of_node(fn.sig.variadic), ". . .");
+  EXPECT_EQ(text_of_node(fn.sig.output), "- > fn ( ) - > u8");
+  EXPECT_EQ(text_of_node(fn.sig.generics.where_clause), "where T : X");
+  EXPECT_EQ(text_of_node(fn.body), ";");
 }
 
 TEST(ImplParts, ItemKindsInOrder) {
   const ast::ItemImpl item = block(
       "impl<T> Tr for S<T> where T: Copy { #![a] const A: u8 = 1; fn a() {} type B = u8; "
       "m!(x); n! { y } fn b(&self) {} static Z: u8 = 0; }");
-  EXPECT_EQ(text_of(item.trait_), "Tr for");
+  EXPECT_EQ(text_of_node(item.trait_), "Tr for");
   EXPECT_EQ(text_of_node(item.self_ty), "S < T >");
-  EXPECT_EQ(text_of(item.generics.where_clause), "where T : Copy");
+  EXPECT_EQ(text_of_node(item.generics.where_clause), "where T : Copy");
   EXPECT_EQ(item.inner_attrs.size(), 1u);
   std::vector<ast::ImplItemKind> kinds;
   for (const ast::ImplItem& impl_item : item.items)
@@ -177,9 +213,9 @@ TEST(ImplParts, ItemKindsInOrder) {
   using K = ast::ImplItemKind;
   EXPECT_EQ(kinds,
             (std::vector<K>{K::Const, K::Fn, K::Type, K::Macro, K::Macro, K::Fn, K::Verbatim}));
-  EXPECT_EQ(text_of(item.items[3].tokens), "m ! ( x ) ;");
-  EXPECT_EQ(text_of(item.items[4].tokens), "n ! { y }");
-  EXPECT_EQ(text_of(item.items[6].tokens), "static Z : u8 = 0 ;");
+  EXPECT_EQ(text_of_node(item.items[3].tokens), "m ! ( x ) ;");
+  EXPECT_EQ(text_of_node(item.items[4].tokens), "n ! { y }");
+  EXPECT_EQ(text_of_node(item.items[6].tokens), "static Z : u8 = 0 ;");
 }
 
 TEST(ImplParts, TraitAndSelfType) {
@@ -199,7 +235,7 @@ TEST(ImplParts, TraitAndSelfType) {
   };
   for (const Case& c : cases) {
     const ast::ItemImpl item = block(c.input);
-    EXPECT_EQ(text_of(item.trait_), c.trait_) << c.input;
+    EXPECT_EQ(text_of_node(item.trait_), c.trait_) << c.input;
     EXPECT_EQ(text_of_node(item.self_ty), c.self_ty) << c.input;
   }
 }

@@ -168,4 +168,9 @@ bool parse_type(Parser& p, TokenStream& out, Plus plus, TypeShape* shape) {
   return ok;
 }
 
+bool parse_type(Parser& p, ast::Type& type, TypeShape* shape) {
+  return p.keep(type.tokens,
+                [&](TokenStream& out) { return parse_type(p, out, Plus::Allowed, shape); });
+}
+
 }  // namespace velmora::parse

@@ -20,6 +20,7 @@ enum class TypeShape { Other, Path, SingleSegmentPath };
 
 [[nodiscard]] bool parse_type(Parser& p, TokenStream& out, Plus plus = Plus::Allowed,
                               TypeShape* shape = nullptr);
+[[nodiscard]] bool parse_type(Parser& p, ast::Type& type, TypeShape* shape = nullptr);
 
 // `-> Type`, if it stands next.
 [[nodiscard]] bool parse_return_type(Parser& p, TokenStream& out, Plus plus);
