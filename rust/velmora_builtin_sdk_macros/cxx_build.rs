@@ -107,9 +107,9 @@ impl Unit {
 /// has jobs, so that the headers are parsed once a job rather than once a
 /// stage. The stages are dealt out costliest first, each to the unit that
 /// costs least so far, so that the jobs finish together; the costliest unit
-/// comes first, as the jobs take units in order. A unit's sources are merged
-/// as `disjoint_groups` allows. Tells cargo to run the build script again
-/// when a source, a header or a CMake list of the core changes.
+/// comes first, as the jobs take units in order. A unit's files are placed
+/// as `placed_units` allows. Tells cargo to run the build script again when
+/// a source, a header or a CMake list of the core changes.
 pub fn core_units(core_dir: &Path) -> Vec<Unit> {
     if !core_dir.join("abi/abi.h").is_file() {
         panic!("the C++ core is not at {}", core_dir.display());
@@ -126,11 +126,11 @@ pub fn core_units(core_dir: &Path) -> Vec<Unit> {
     }
     tree.headers.iter().for_each(|header| watch(header));
     let mut groups = balanced_groups(stages, parallel_jobs());
-    let mut units = Vec::new();
+    let mut costliest_first = Vec::new();
     while let Some(group) = take_costliest(&mut groups, |group| group.cost) {
-        units.extend(group.units(Optimization::Light));
+        costliest_first.push(group);
     }
-    units
+    placed_units(&costliest_first, Optimization::Light)
 }
 
 /// What a stage costs to compile beyond its statements, in statements: the
@@ -188,29 +188,6 @@ impl StageGroup {
         }
         self.stages.push(stage);
     }
-
-    /// The group's units, named after its stages: one, unless two of its
-    /// files declare the same local name.
-    fn units(&self, optimization: Optimization) -> Vec<Unit> {
-        let names: Vec<&str> = self
-            .stages
-            .iter()
-            .map(|stage| stage.name.as_str())
-            .collect();
-        let sources: Vec<PathBuf> = self
-            .stages
-            .iter()
-            .flat_map(|stage| stage.sources.iter().cloned())
-            .collect();
-        disjoint_groups(&sources)
-            .iter()
-            .enumerate()
-            .map(|(i, files)| {
-                let name = format!("{}_{}", names.join("+"), i);
-                Unit::including(&name, "", files, "").optimized(optimization)
-            })
-            .collect()
-    }
 }
 
 /// `stages` dealt out over at most `count` groups, costliest first, each to
@@ -251,27 +228,51 @@ fn take_costliest<T>(items: &mut Vec<T>, cost: fn(&T) -> u64) -> Option<T> {
     costliest.map(|(i, _)| items.remove(i))
 }
 
-/// `sources` in groups, in order, where no two files of a group declare a
-/// name that `file_local_names` finds unless `can_share` allows it: each
-/// file joins the first group it can.
-fn disjoint_groups(sources: &[PathBuf]) -> Vec<Vec<PathBuf>> {
-    let mut groups: Vec<(Vec<PathBuf>, LocalNames)> = Vec::new();
-    for source in sources {
-        let names = file_local_names(&read(source));
-        match groups
-            .iter_mut()
-            .find(|(_, taken)| can_share(taken, &names))
-        {
-            Some((files, taken)) => {
-                files.push(source.clone());
-                for (name, meaning) in names {
-                    add_name(taken, name, meaning);
+/// One unit for each group, in order, named after its stages. A file joins
+/// its group's unit when `can_share` allows it beside the files there, or
+/// else the first other unit that allows it, or else a unit of its own: two
+/// files of one stage may clash, and a unit more costs a job's share of the
+/// headers again.
+fn placed_units(groups: &[StageGroup], optimization: Optimization) -> Vec<Unit> {
+    let mut units: Vec<(String, Vec<PathBuf>, LocalNames)> = Vec::new();
+    for group in groups {
+        let stages: Vec<&str> = group
+            .stages
+            .iter()
+            .map(|stage| stage.name.as_str())
+            .collect();
+        units.push((stages.join("+"), Vec::new(), LocalNames::new()));
+    }
+    for (home, group) in groups.iter().enumerate() {
+        for source in group.stages.iter().flat_map(|stage| &stage.sources) {
+            let names = file_local_names(&read(source));
+            let fits = |unit: &(String, Vec<PathBuf>, LocalNames)| can_share(&unit.2, &names);
+            let target = match (home..=home)
+                .chain(0..units.len())
+                .find(|&i| fits(&units[i]))
+            {
+                Some(i) => i,
+                None => {
+                    let label = units[home].0.clone();
+                    units.push((label, Vec::new(), LocalNames::new()));
+                    units.len() - 1
                 }
+            };
+            units[target].1.push(source.clone());
+            for (name, meaning) in names {
+                add_name(&mut units[target].2, name, meaning);
             }
-            None => groups.push((vec![source.clone()], names)),
         }
     }
-    groups.into_iter().map(|(files, _)| files).collect()
+    units
+        .iter()
+        .enumerate()
+        .filter(|(_, (_, files, _))| !files.is_empty())
+        .map(|(i, (label, files, _))| {
+            let name = format!("{}_{}", label, i);
+            Unit::including(&name, "", files, "").optimized(optimization)
+        })
+        .collect()
 }
 
 /// The names a file declares at namespace scope, each with what it stands
