@@ -211,10 +211,15 @@ void TokenStream::reuse() {
 }
 
 void TokenStream::share_texts(const TokenStream& other) {
+  // A stream mostly shares with the streams it shared with lately, so only
+  // the latest few arenas are searched: a stream that gathers the outputs of
+  // many expansions would otherwise search a list as long as their number
+  // for every one. An arena met again after that is listed twice, which
+  // costs a reference, never a text.
+  constexpr size_t kRecentArenas = 16;
   for (const ArenaRef& arena : other.arenas_) {
-    // A stream shares with few others, and mostly with the one it shared
-    // with last, so the search starts at the back.
-    if (std::find(arenas_.rbegin(), arenas_.rend(), arena) == arenas_.rend()) {
+    const auto recent_end = arenas_.rbegin() + std::min(arenas_.size(), kRecentArenas);
+    if (std::find(arenas_.rbegin(), recent_end, arena) == recent_end) {
       arenas_.push_back(arena);
     }
   }
