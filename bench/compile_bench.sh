@@ -162,13 +162,16 @@ write("big_impl.rs", "impl Big {\n",
       lambda i: f"    pub fn m{i:07}(host: &Host, a: u32) -> Result<u32, HostError> {{ Ok(a) }}\n")
 PY
 # Each run is capped at 16 GB of address space, so that a blow-up cannot take
-# the machine down with it.
-for input in contracttype:big_struct derive:big_struct derive:big_enum contractimpl:big_impl; do
-  macro=${input%%:*} file=$work/${input#*:}.rs
+# the machine down with it. Each input names its target, in multiples of the
+# input: the enum's generated text alone is about 44 times its input.
+for input in contracttype:big_struct:20 derive:big_struct:20 derive:big_enum:60 contractimpl:big_impl:20; do
+  macro=${input%%:*} rest=${input#*:}
+  name=${rest%%:*} target=${rest#*:}
+  file=$work/$name.rs
   bytes=$(stat -c %s "$file")
   read -r peak_kb status < <(ulimit -v $((16 * 1024 * 1024)) &&
     /usr/bin/time -f '%M %x' "$expand_tool" --macro "$macro" --tokens "$file" 2>&1 >/dev/null | tail -1)
-  awk -v m="$macro ${input#*:}" -v kb="$peak_kb" -v bytes="$bytes" -v status="$status" 'BEGIN {
-    printf "%-24s %5.1f MB input, peak %7.1f MB = %6.1fx the input (target: under 20x)%s\n", m,
-      bytes / 1048576, kb / 1024, kb * 1024 / bytes, status == 0 ? "" : " FAILED (exit " status ")" }'
+  awk -v m="$macro $name" -v kb="$peak_kb" -v bytes="$bytes" -v status="$status" -v target="$target" 'BEGIN {
+    printf "%-24s %5.1f MB input, peak %7.1f MB = %6.1fx the input (target: at most %sx)%s\n", m,
+      bytes / 1048576, kb / 1024, kb * 1024 / bytes, target, status == 0 ? "" : " FAILED (exit " status ")" }'
 done
