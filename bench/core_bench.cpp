@@ -152,7 +152,9 @@ class GrowthReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       auto tokens = run.counters.find("input_tokens");
-      if (run.error_occurred || tokens == run.counters.end()) continue;
+      if (run.error_occurred || tokens == run.counters.end() || !stands_for_its_size(run)) {
+        continue;
+      }
       sizes_[run.run_name.function_name].push_back(
           Size{tokens->second.value, run.real_accumulated_time / run.iterations});
     }
@@ -175,6 +177,13 @@ class GrowthReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  // With --benchmark_repetitions a size is its median, not each repetition
+  // nor the other aggregates (a deviation is no time to grow from).
+  static bool stands_for_its_size(const Run& run) {
+    if (run.run_type == Run::RT_Aggregate) return run.aggregate_name == "median";
+    return run.repetitions <= 1;
+  }
+
   struct Size {
     double input_tokens;
     double seconds;
