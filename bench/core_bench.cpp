@@ -3,9 +3,11 @@
 // time per input token and the output tokens per second, so that any growth
 // worse than linear shows in the figures.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -67,8 +69,11 @@ void report_rates(benchmark::State& state, size_t input_tokens, size_t output_to
 }
 
 // Runs `kind` on `item` once per iteration; the copy of the input that each
-// call consumes is made outside the timed region.
+// call consumes is made outside the timed region. One untimed expansion comes
+// first: a large case runs a single timed iteration, which would otherwise
+// pay for the first touch of every page its output takes.
 void run_entry(benchmark::State& state, MacroKind kind, const TokenStream& item) {
+  benchmark::DoNotOptimize(expand(kind, TokenStream(), item.clone()).tokens);
   size_t output_tokens = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -123,9 +128,8 @@ void BM_SmallItems(benchmark::State& state) {
   report_rates(state, input_tokens, output_tokens);
 }
 
-// The warm-up lets the heap grow to the case's size first, so that the
-// figures are the core's work rather than the kernel's first touch of fresh
-// pages.
+// The warm-up brings the caches and the heap to the case's size first (see
+// run_entry for the cases whose single iteration outlasts it).
 void sizes(benchmark::internal::Benchmark* case_, int64_t base) {
   case_->Arg(base)
       ->Arg(10 * base)
@@ -148,7 +152,9 @@ class GrowthReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       auto tokens = run.counters.find("input_tokens");
-      if (run.error_occurred || tokens == run.counters.end()) continue;
+      if (run.error_occurred || tokens == run.counters.end() || !stands_for_its_size(run)) {
+        continue;
+      }
       sizes_[run.run_name.function_name].push_back(
           Size{tokens->second.value, run.real_accumulated_time / run.iterations});
     }
@@ -171,6 +177,13 @@ class GrowthReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  // With --benchmark_repetitions a size is its median, not each repetition
+  // nor the other aggregates (a deviation is no time to grow from).
+  static bool stands_for_its_size(const Run& run) {
+    if (run.run_type == Run::RT_Aggregate) return run.aggregate_name == "median";
+    return run.repetitions <= 1;
+  }
+
   struct Size {
     double input_tokens;
     double seconds;
@@ -178,10 +191,35 @@ class GrowthReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<Size>> sizes_;
 };
 
+// Inside the compiler the core allocates from an allocator that keeps freed
+// memory for reuse. glibc by default gives blocks past its mmap threshold
+// back to the kernel, so each iteration of a large case would fault in fresh
+// pages for its output and its big vectors, and the figures would time the
+// kernel rather than the core. Unless `--glibc-malloc-defaults` is given,
+// every block comes from the heap and the heap is never trimmed.
+bool keep_freed_memory(int& argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--glibc-malloc-defaults") == 0) {
+      std::memmove(argv + i, argv + i + 1, sizeof(char*) * static_cast<size_t>(argc - i));
+      --argc;
+      return false;
+    }
+  }
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, -1);  // -1: never trim
+  return true;
+}
+
 }  // namespace
 }  // namespace velmora
 
 int main(int argc, char** argv) {
+  const bool kept = velmora::keep_freed_memory(argc, argv);
+  std::printf("allocator: %s\n",
+              kept ? "freed memory kept for reuse, as in the compiler (--glibc-malloc-defaults "
+                     "for glibc's own settings)"
+                   : "glibc's default settings (blocks past the mmap threshold go back to the "
+                     "kernel)");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   velmora::GrowthReporter reporter;
