@@ -182,9 +182,7 @@ TextArena& TokenStream::own_arena() {
     const ArenaRef* expansion = ExpansionTexts::current();
     ArenaRef arena = expansion != nullptr ? *expansion : ArenaRef::make_new();
     own_ = arena.get();
-    if (std::find(arenas_.rbegin(), arenas_.rend(), arena) == arenas_.rend()) {
-      arenas_.push_back(std::move(arena));
-    }
+    share_arena(arena);
   }
   return *own_;
 }
@@ -210,19 +208,20 @@ void TokenStream::reuse() {
   reserve_texts(0);
 }
 
-void TokenStream::share_texts(const TokenStream& other) {
+void TokenStream::share_arena(const ArenaRef& arena) {
   // A stream mostly shares with the streams it shared with lately, so only
   // the latest few arenas are searched: a stream that gathers the outputs of
   // many expansions would otherwise search a list as long as their number
   // for every one. An arena met again after that is listed twice, which
   // costs a reference, never a text.
   constexpr size_t kRecentArenas = 16;
-  for (const ArenaRef& arena : other.arenas_) {
-    const auto recent_end = arenas_.rbegin() + std::min(arenas_.size(), kRecentArenas);
-    if (std::find(arenas_.rbegin(), recent_end, arena) == recent_end) {
-      arenas_.push_back(arena);
-    }
-  }
+  const auto recent_end = arenas_.rbegin() + std::min(arenas_.size(), kRecentArenas);
+  if (std::find(arenas_.rbegin(), recent_end, arena) == recent_end) arenas_.push_back(arena);
+}
+
+void TokenStream::share_texts(const TokenStream& other) {
+  for (const ArenaRef& arena : other.arenas_)
+    share_arena(arena);
 }
 
 void TokenStream::push_ident(std::string_view text, bool raw, Span span) {

@@ -297,6 +297,9 @@ class TokenStream {
  private:
   TextArena& own_arena();
   const TextRecord* store(std::string_view text, uint32_t suffix_len);
+  // Keeps `arena` alive with this stream, unless it is among the arenas the
+  // stream listed last.
+  void share_arena(const ArenaRef& arena);
   void share_texts(const TokenStream& other);
 
   std::vector<Token> tokens_;
