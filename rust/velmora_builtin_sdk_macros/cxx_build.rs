@@ -7,15 +7,12 @@
 //! shows up in a CMake list, which the build script watches.
 //!
 //! Each folder of the core is one stage, and its CMake list names the stage's
-//! sources in a `velmora_stage(folder ...)` call. The stages compile as about
-//! one translation unit per job, each including the sources of a few stages
-//! in list order: most of the time of a file is spent on the headers and the
-//! inlined library code that it shares with its neighbours. A file
-//! keeps its local helpers in an unnamed namespace, which is one namespace
-//! for all the files of a unit, where two helpers of one name would clash or,
-//! worse, overload each other; so a unit never takes a file that declares a
-//! file-local name that another file of the unit declares too.
+//! sources in a `velmora_stage(folder ...)` call. The core compiles as one
+//! translation unit per job, each including a share of the sources: most of
+//! the time of a file is spent on the headers and the inlined library code
+//! that it shares with its neighbours.
 
+use std::cmp::Reverse;
 use std::env;
 use std::fs;
 use std::io;
@@ -73,7 +70,7 @@ impl Machine {
 /// includes sources by absolute path.
 pub struct Unit {
     name: String,
-    text: String,
+    pub(crate) text: String,
     optimization: Optimization,
 }
 
@@ -105,478 +102,100 @@ impl Unit {
 
 /// The core's translation units, compiled at `-O1`: as many as the build
 /// has jobs, so that the headers are parsed once a job rather than once a
-/// stage. The stages are dealt out costliest first, each to the unit that
-/// costs least so far, so that the jobs finish together; the costliest unit
-/// comes first, as the jobs take units in order. A unit's files are placed
-/// as `placed_units` allows. Tells cargo to run the build script again when
-/// a source, a header or a CMake list of the core changes.
+/// file. A unit takes whole stages, whose files share their folder's
+/// headers and the templates they instantiate, and includes them in list
+/// order.
+///
+/// The files of a unit share one unnamed namespace, where two helpers of
+/// one name would clash or, worse, overload each other. The core keeps its
+/// file-local names distinct, which the build script's tests check, so any
+/// stages may share a unit.
 pub fn core_units(core_dir: &Path) -> Vec<Unit> {
+    let stages = core_stages(core_dir);
+    let costs: Vec<u64> = stages
+        .iter()
+        .map(|sources| {
+            let statements = sources.iter().map(|source| statements(&read(source)));
+            STAGE_OVERHEAD + statements.sum::<u64>()
+        })
+        .collect();
+    balanced_units(&costs, parallel_jobs())
+        .iter()
+        .enumerate()
+        .map(|(i, members)| {
+            let files: Vec<PathBuf> = members
+                .iter()
+                .flat_map(|&stage| stages[stage].iter().cloned())
+                .collect();
+            Unit::including(&format!("core_{}", i), "", &files, "").optimized(Optimization::Light)
+        })
+        .collect()
+}
+
+/// The `.cpp` files of the core, stage by stage: each folder is a stage,
+/// whose CMake list names its sources in a `velmora_stage(folder ...)` call.
+/// Tells cargo to run the build script again when a source, a header or a
+/// CMake list changes.
+pub fn core_stages(core_dir: &Path) -> Vec<Vec<PathBuf>> {
     if !core_dir.join("abi/abi.h").is_file() {
         panic!("the C++ core is not at {}", core_dir.display());
     }
     let tree = CoreTree::walk(core_dir);
+    tree.headers.iter().for_each(|header| watch(header));
     let mut stages = Vec::new();
     for list in &tree.cmake_lists {
         let dir = list.parent().expect("a CMake list has a folder");
-        let name = flat_name(core_dir, dir);
-        let sources = listed_sources(list, STAGE_COMMAND, &name);
+        let sources = listed_sources(list, STAGE_COMMAND, &flat_name(core_dir, dir));
         if !sources.is_empty() {
-            stages.push(Stage::new(name, sources));
+            stages.push(sources);
         }
     }
-    tree.headers.iter().for_each(|header| watch(header));
-    let mut groups = balanced_groups(stages, parallel_jobs());
-    let mut costliest_first = Vec::new();
-    while let Some(group) = take_costliest(&mut groups, |group| group.cost) {
-        costliest_first.push(group);
+    stages
+}
+
+/// What a stage costs to compile beyond its statements, in statements: its
+/// folder's headers and the inline code of the headers that any stage
+/// instantiates, whatever its size. Of the two-unit splits measured, the
+/// one this gives was the most even: the generators beside the templates
+/// that they instantiate, the parser beside the tokens.
+const STAGE_OVERHEAD: u64 = 100;
+
+/// What a source costs to compile, in statements: each `;`. Bytes would
+/// weigh the unicode tables, which are data and cost next to nothing, as
+/// much as code.
+pub(crate) fn statements(source: &str) -> u64 {
+    source.bytes().filter(|&byte| byte == b';').count() as u64
+}
+
+/// The indices of `costs` dealt out over at most `count` units so that the
+/// jobs finish together: costliest first, each to the unit that costs least
+/// so far (the first of equals, both times). Each unit lists its indices in
+/// order. A selection rather than a sort, whose code would cost the build
+/// script's own compilation, which comes before any C++, more than the few
+/// stages take.
+pub(crate) fn balanced_units(costs: &[u64], count: usize) -> Vec<Vec<usize>> {
+    let mut loads = vec![0u64; count.max(1)];
+    let mut unit_of: Vec<Option<usize>> = vec![None; costs.len()];
+    for _ in 0..costs.len() {
+        let costliest = (0..costs.len())
+            .filter(|&i| unit_of[i].is_none())
+            .min_by_key(|&i| Reverse(costs[i]))
+            .expect("a stage left to place");
+        let lightest = (0..loads.len())
+            .min_by_key(|&unit| loads[unit])
+            .expect("a unit");
+        unit_of[costliest] = Some(lightest);
+        loads[lightest] += costs[costliest];
     }
-    placed_units(&costliest_first, Optimization::Light)
-}
-
-/// What a stage costs to compile beyond its statements, in statements: the
-/// headers' inline code that any stage instantiates, whatever its size.
-const STAGE_OVERHEAD: u64 = 200;
-
-/// A stage of the core: its folder's name, its sources in list order, what
-/// it costs to compile and the local names of its files.
-pub(crate) struct Stage {
-    pub(crate) name: String,
-    pub(crate) sources: Vec<PathBuf>,
-    pub(crate) cost: u64,
-    pub(crate) names: LocalNames,
-}
-
-impl Stage {
-    /// The stage's cost is counted in statements: each `;` of its sources
-    /// and `STAGE_OVERHEAD`. Bytes would weigh the unicode tables, which are
-    /// data and cost next to nothing, as much as code.
-    fn new(name: String, sources: Vec<PathBuf>) -> Stage {
-        let mut cost = STAGE_OVERHEAD;
-        let mut names = LocalNames::new();
-        for source in &sources {
-            let text = read(source);
-            cost += cxx_tokens(&text)
-                .iter()
-                .filter(|token| *token == ";")
-                .count() as u64;
-            for (name, meaning) in file_local_names(&text) {
-                add_name(&mut names, name, meaning);
-            }
-        }
-        Stage {
-            name,
-            sources,
-            cost,
-            names,
-        }
-    }
-}
-
-/// Stages that compile together, what they cost and their files' local
-/// names.
-pub(crate) struct StageGroup {
-    pub(crate) stages: Vec<Stage>,
-    pub(crate) cost: u64,
-    names: LocalNames,
-}
-
-impl StageGroup {
-    fn add(&mut self, stage: Stage) {
-        self.cost += stage.cost;
-        for (name, meaning) in &stage.names {
-            add_name(&mut self.names, name.clone(), meaning.clone());
-        }
-        self.stages.push(stage);
-    }
-}
-
-/// `stages` dealt out over at most `count` groups, costliest first, each to
-/// the group that costs least so far among those whose local names it can
-/// share (a unit more for the clash where it can share none).
-pub(crate) fn balanced_groups(mut stages: Vec<Stage>, count: usize) -> Vec<StageGroup> {
-    let mut groups: Vec<StageGroup> = Vec::new();
-    while let Some(stage) = take_costliest(&mut stages, |stage| stage.cost) {
-        if groups.len() < count {
-            groups.push(StageGroup {
-                stages: Vec::new(),
-                cost: 0,
-                names: LocalNames::new(),
-            });
-        }
-        let lightest = |fits: bool| {
-            (0..groups.len())
-                .filter(|&i| !fits || can_share(&groups[i].names, &stage.names))
-                .min_by_key(|&i| groups[i].cost)
-        };
-        if let Some(i) = lightest(true).or_else(|| lightest(false)) {
-            groups[i].add(stage);
-        }
-    }
-    groups
-}
-
-/// Removes and returns the costliest of `items`, the first of equals. A
-/// selection rather than a sort, whose code would cost the build script's
-/// own compilation more than the few items take.
-fn take_costliest<T>(items: &mut Vec<T>, cost: fn(&T) -> u64) -> Option<T> {
-    let mut costliest = None;
-    for (i, item) in items.iter().enumerate() {
-        if costliest.map_or(true, |(_, most)| cost(item) > most) {
-            costliest = Some((i, cost(item)));
-        }
-    }
-    costliest.map(|(i, _)| items.remove(i))
-}
-
-/// One unit for each group, in order, named after its stages. A file joins
-/// its group's unit when `can_share` allows it beside the files there, or
-/// else the first other unit that allows it, or else a unit of its own: two
-/// files of one stage may clash, and a unit more costs a job's share of the
-/// headers again.
-fn placed_units(groups: &[StageGroup], optimization: Optimization) -> Vec<Unit> {
-    let mut units: Vec<(String, Vec<PathBuf>, LocalNames)> = Vec::new();
-    for group in groups {
-        let stages: Vec<&str> = group
-            .stages
-            .iter()
-            .map(|stage| stage.name.as_str())
-            .collect();
-        units.push((stages.join("+"), Vec::new(), LocalNames::new()));
-    }
-    for (home, group) in groups.iter().enumerate() {
-        for source in group.stages.iter().flat_map(|stage| &stage.sources) {
-            let names = file_local_names(&read(source));
-            let fits = |unit: &(String, Vec<PathBuf>, LocalNames)| can_share(&unit.2, &names);
-            let target = match (home..=home)
-                .chain(0..units.len())
-                .find(|&i| fits(&units[i]))
-            {
-                Some(i) => i,
-                None => {
-                    let label = units[home].0.clone();
-                    units.push((label, Vec::new(), LocalNames::new()));
-                    units.len() - 1
-                }
-            };
-            units[target].1.push(source.clone());
-            for (name, meaning) in names {
-                add_name(&mut units[target].2, name, meaning);
-            }
-        }
-    }
-    units
-        .iter()
-        .enumerate()
-        .filter(|(_, (_, files, _))| !files.is_empty())
-        .map(|(i, (label, files, _))| {
-            let name = format!("{}_{}", label, i);
-            Unit::including(&name, "", files, "").optimized(optimization)
-        })
-        .collect()
-}
-
-/// The names a file declares at namespace scope, each with what it stands
-/// for, each name once. A list rather than a map: a file has a few dozen,
-/// and a map's code would take the build script's own compilation, which
-/// comes before the C++, longer than the lookups take.
-pub(crate) type LocalNames = Vec<(String, Meaning)>;
-
-fn meaning_of<'a>(names: &'a LocalNames, name: &str) -> Option<&'a Meaning> {
-    names
-        .iter()
-        .find(|(known, _)| known == name)
-        .map(|(_, meaning)| meaning)
-}
-
-/// What a namespace-scope name of a file stands for. An entity is named by
-/// its namespaces and its name, `velmora/parse/Parser`.
-#[derive(Clone, Debug, PartialEq, Eq)]
-pub(crate) enum Meaning {
-    /// An entity that the file declares itself: in named namespaces, or
-    /// (`None`) where no other file can name it, in an unnamed namespace,
-    /// as a macro, or where the scan cannot tell.
-    Own(Option<String>),
-    /// The entity that a using-declaration brings in.
-    Alias(String),
-}
-
-/// Whether files with these names may share a unit: no name of one is a
-/// name of the other, but where a using-declaration names the same entity
-/// as the other file's using-declaration or declaration, which C++ lets a
-/// unit repeat. A `using namespace` shares with nothing.
-pub(crate) fn can_share(a: &LocalNames, b: &LocalNames) -> bool {
-    let directive = |names: &LocalNames| meaning_of(names, USING_DIRECTIVE).is_some();
-    !directive(a)
-        && !directive(b)
-        && a.iter()
-            .all(|(name, meaning)| match (meaning, meaning_of(b, name)) {
-                (_, None) => true,
-                (
-                    Meaning::Alias(entity),
-                    Some(Meaning::Alias(other) | Meaning::Own(Some(other))),
-                )
-                | (Meaning::Own(Some(entity)), Some(Meaning::Alias(other))) => entity == other,
-                _ => false,
-            })
-}
-
-/// The names that a C++ source declares where a neighbour in its unit would
-/// see them: at namespace scope (unnamed namespaces above all), and its
-/// macros. The scan errs on the side of too many names (a default template
-/// argument counts, say), which costs a unit, never a clash.
-pub(crate) fn file_local_names(source: &str) -> LocalNames {
-    let tokens = cxx_tokens(source);
-    let mut names = LocalNames::new();
-    // For each open brace, the namespace that it opens (empty for `extern
-    // "C"`), or `None` for any other brace.
-    let mut braces: Vec<Option<String>> = Vec::new();
-    let mut parens = 0usize;
-    // Where a `using` at namespace scope starts, until its `;`.
-    let mut using_start: Option<usize> = None;
-    for (i, token) in tokens.iter().enumerate() {
-        let next = tokens.get(i + 1).map(String::as_str);
-        let previous = i.checked_sub(1).map(|p| tokens[p].as_str());
-        let at_namespace_scope = braces.iter().all(Option::is_some) && parens == 0;
-        match token.as_str() {
-            "{" => braces.push(namespace_opened(&tokens[..i])),
-            "}" => {
-                braces.pop();
-            }
-            "(" => parens += 1,
-            ")" => parens = parens.saturating_sub(1),
-            ";" => {
-                if let Some(start) = using_start.take() {
-                    for (name, meaning) in using_names(&tokens[start + 1..i], &braces) {
-                        add_name(&mut names, name, meaning);
-                    }
-                }
-            }
-            "#define" => {
-                if let Some(name) = next {
-                    add_name(&mut names, name.to_string(), Meaning::Own(None));
-                }
-            }
-            "using" if at_namespace_scope => using_start = Some(i),
-            _ if using_start.is_some() => {}
-            name if is_identifier(name) && !CXX_KEYWORDS.contains(&name) => {
-                // A qualified name (`Cursor::peek`) defines a member, which
-                // only one file may; a namespace's name is declared anywhere.
-                let named_elsewhere = matches!(previous, Some(":") | Some("namespace"));
-                let introduced = previous.map_or(false, |p| INTRODUCERS.contains(&p));
-                let declared = next.map_or(false, |n| DECLARATOR_ENDS.contains(&n));
-                if at_namespace_scope && !named_elsewhere && (introduced || declared) {
-                    let entity = named_namespaces(&braces).map(|path| entity_name(&path, name));
-                    add_name(&mut names, name.to_string(), Meaning::Own(entity));
-                }
-            }
-            _ => {}
-        }
-    }
-    names
-}
-
-/// Records `name`; a name that a file gives two meanings counts as its own
-/// and no other file's.
-pub(crate) fn add_name(names: &mut LocalNames, name: String, meaning: Meaning) {
-    let index = names.iter().position(|(known, _)| *known == name);
-    let merged = match (index.map(|i| &names[i].1), &meaning) {
-        (None, _) => meaning,
-        (Some(known), _) if *known == meaning => meaning,
-        // Declaring the entity that the file also brings in.
-        (Some(Meaning::Alias(a)), Meaning::Own(Some(b)))
-        | (Some(Meaning::Own(Some(b))), Meaning::Alias(a))
-            if a == b =>
-        {
-            Meaning::Own(Some(b.clone()))
-        }
-        _ => Meaning::Own(None),
+    let members = |unit| {
+        (0..costs.len())
+            .filter(|&i| unit_of[i] == Some(unit))
+            .collect()
     };
-    match index {
-        Some(i) => names[i].1 = merged,
-        None => names.push((name, merged)),
-    }
-}
-
-/// The names that the tokens of a `using ...;` between `using` and `;`
-/// declare, inside `braces`. A `using namespace` or `using enum` brings in
-/// names the scan does not know, so it stands for the directive.
-fn using_names(body: &[String], braces: &[Option<String>]) -> Vec<(String, Meaning)> {
-    let first = body.first().map(String::as_str);
-    if matches!(first, Some("namespace") | Some("enum")) {
-        return vec![(USING_DIRECTIVE.to_string(), Meaning::Own(None))];
-    }
-    if body.iter().any(|token| token == "=") {
-        // An alias, `using Name = ...;`, declares a name of its own.
-        return first
-            .filter(|name| is_identifier(name))
-            .map(|name| vec![(name.to_string(), Meaning::Own(None))])
-            .unwrap_or_default();
-    }
-    // The namespaces around the declaration, less the unnamed ones
-    // innermost, whose names their enclosing namespace sees: `using
-    // parse::Parser;` means the same in `velmora` and in its unnamed
-    // namespace.
-    let mut around: Vec<&str> = braces.iter().flatten().map(String::as_str).collect();
-    while around.last() == Some(&ANONYMOUS) {
-        around.pop();
-    }
-    let scope = around.join("/");
-    // `using a::B, c::D;` brings in `B` and `D`.
-    body.split(|token| token == ",")
-        .filter_map(|declarator| {
-            let declarator = match declarator.first().map(String::as_str) {
-                Some("typename") => &declarator[1..],
-                _ => declarator,
-            };
-            let last_colon = declarator.iter().rposition(|token| token == ":")?;
-            let name = declarator[last_colon + 1..].concat();
-            // `using ::a::B;` names the same entity wherever it stands.
-            let from = if declarator[0] == ":" {
-                ""
-            } else {
-                scope.as_str()
-            };
-            let entity = entity_name(from, &declarator.concat());
-            Some((name, Meaning::Alias(entity)))
-        })
+    (0..loads.len())
+        .map(members)
+        .filter(|members: &Vec<usize>| !members.is_empty())
         .collect()
-}
-
-/// The namespaces of `braces` as one path, `velmora/parse`, when all of
-/// them are named.
-fn named_namespaces(braces: &[Option<String>]) -> Option<String> {
-    let path: Vec<&str> = braces.iter().flatten().map(String::as_str).collect();
-    if path.contains(&ANONYMOUS) {
-        return None;
-    }
-    Some(path.join("/"))
-}
-
-/// `qualified` (`parse::Parser`) in the namespaces `path` as one name,
-/// `velmora/parse/Parser`.
-fn entity_name(path: &str, qualified: &str) -> String {
-    let parts = path.split('/').chain(qualified.split("::"));
-    let parts: Vec<&str> = parts.filter(|part| !part.is_empty()).collect();
-    parts.join("/")
-}
-
-/// How a brace records an unnamed namespace.
-const ANONYMOUS: &str = "(anonymous)";
-
-/// The namespace that a brace after `before` opens: `a/b` for `namespace
-/// a::b {`, `ANONYMOUS` for `namespace {`, empty for `extern "C" {` (whose
-/// string the tokens leave out); `None` when it opens no namespace.
-fn namespace_opened(before: &[String]) -> Option<String> {
-    if before.last().map(String::as_str) == Some("extern") {
-        return Some(String::new());
-    }
-    let head = before.iter().rposition(|token| {
-        !(token.as_str() == ":" || is_identifier(token) && token.as_str() != "namespace")
-    })?;
-    if before[head] != "namespace" {
-        return None;
-    }
-    let name = before[head + 1..].concat().replace("::", "/");
-    Some(if name.is_empty() {
-        ANONYMOUS.to_string()
-    } else {
-        name
-    })
-}
-
-/// Keywords after which a declaration's name follows.
-const INTRODUCERS: &[&str] = &["struct", "class", "enum", "union"];
-/// The name that a `using namespace` stands for: it opens a namespace to
-/// every file after it, so a file with one shares its unit with none.
-const USING_DIRECTIVE: &str = "using namespace";
-/// Tokens that follow the name in a declaration of a function or a variable.
-const DECLARATOR_ENDS: &[&str] = &["(", "=", ";", "[", "{", ","];
-const CXX_KEYWORDS: &[&str] = &[
-    "alignas",
-    "auto",
-    "bool",
-    "char",
-    "const",
-    "constexpr",
-    "decltype",
-    "double",
-    "float",
-    "inline",
-    "int",
-    "long",
-    "namespace",
-    "noexcept",
-    "operator",
-    "return",
-    "short",
-    "signed",
-    "sizeof",
-    "static",
-    "static_assert",
-    "template",
-    "typename",
-    "unsigned",
-    "void",
-];
-
-fn is_identifier(token: &str) -> bool {
-    token
-        .chars()
-        .next()
-        .map_or(false, |c| c.is_ascii_alphabetic() || c == '_')
-}
-
-/// A C++ source as identifiers, `#define` and single punctuation characters,
-/// comments, strings and characters left out.
-fn cxx_tokens(source: &str) -> Vec<String> {
-    let bytes = source.as_bytes();
-    let mut tokens = Vec::new();
-    let mut i = 0;
-    while i < bytes.len() {
-        let rest = &source[i..];
-        let c = bytes[i];
-        if rest.starts_with("//") {
-            i += rest.find('\n').unwrap_or(rest.len());
-        } else if rest.starts_with("/*") {
-            i += rest.find("*/").map_or(rest.len(), |end| end + 2);
-        } else if rest.starts_with("R\"") {
-            let open = rest.find('(').unwrap_or(rest.len());
-            let close = format!("){}\"", &rest[2..open]);
-            i += rest[open..]
-                .find(&close)
-                .map_or(rest.len(), |end| open + end + close.len());
-        } else if c == b'"' || c == b'\'' {
-            i += quoted_length(&bytes[i..]);
-        } else if rest.starts_with("#define") {
-            tokens.push("#define".to_string());
-            i += "#define".len();
-        } else if c.is_ascii_alphanumeric() || c == b'_' {
-            // A number may hold digit separators: `100'000`.
-            let number = c.is_ascii_digit();
-            let length = rest
-                .find(|c: char| !(c.is_ascii_alphanumeric() || c == '_' || number && c == '\''))
-                .unwrap_or(rest.len());
-            tokens.push(rest[..length].to_string());
-            i += length;
-        } else {
-            if !c.is_ascii_whitespace() {
-                tokens.push((c as char).to_string());
-            }
-            i += rest.chars().next().map_or(1, char::len_utf8);
-        }
-    }
-    tokens
-}
-
-/// The length of the string or character literal at the start of `bytes`,
-/// its quotes included.
-fn quoted_length(bytes: &[u8]) -> usize {
-    let quote = bytes[0];
-    let mut i = 1;
-    while i < bytes.len() && bytes[i] != quote {
-        i += if bytes[i] == b'\\' { 2 } else { 1 };
-    }
-    (i + 1).min(bytes.len())
 }
 
 /// The `.cpp` files that the call `command(target ...)` in the CMake list at

@@ -37,10 +37,10 @@ bool parse_unnamed_field(Parser& p, ast::Field& field) {
          parse::parse_type(p, field.ty) && parse_list_comma(p, field.comma, ")");
 }
 
-using FieldLists = parse::NodeLists<ast::Field>;
+using FieldNodes = parse::NodeLists<ast::Field>;
 
 // `{ a: A, ... }` or `( A, ... )`, whichever stands next.
-bool parse_fields(Parser& p, FieldLists& lists, ast::Fields& fields) {
+bool parse_fields(Parser& p, FieldNodes& lists, ast::Fields& fields) {
   const bool named = p.peek_group(Delimiter::Brace);
   fields.style = named ? ast::FieldsStyle::Named : ast::FieldsStyle::Unnamed;
   fields.group_span = p.peek()->whole_span();
@@ -70,7 +70,7 @@ bool parse_discriminant(Parser& p, ast::Tokens& discriminant) {
   });
 }
 
-bool parse_variant(Parser& p, FieldLists& lists, ast::Variant& variant) {
+bool parse_variant(Parser& p, FieldNodes& lists, ast::Variant& variant) {
   if (!parse::parse_outer_attributes(p, variant.attrs) || !parse_name(p, variant.ident)) {
     return false;
   }
@@ -78,7 +78,7 @@ bool parse_variant(Parser& p, FieldLists& lists, ast::Variant& variant) {
   return parse_discriminant(p, variant.discriminant) && parse_list_comma(p, variant.comma, "}");
 }
 
-bool parse_variants(Parser& p, FieldLists& lists, ast::DeriveInput& item) {
+bool parse_variants(Parser& p, FieldNodes& lists, ast::DeriveInput& item) {
   if (!p.peek_group(Delimiter::Brace)) return p.fail_expected("`{`");
   item.variants_span = p.peek()->whole_span();
   item.variants.reserve(p.count_commas_in_group() + 1);
@@ -97,7 +97,7 @@ bool parse_semi(Parser& p, ast::OptionalToken& semi) {
 }
 
 // Named fields come after the where-clause, tuple fields before it.
-bool parse_struct_body(Parser& p, FieldLists& lists, ast::DeriveInput& item) {
+bool parse_struct_body(Parser& p, FieldNodes& lists, ast::DeriveInput& item) {
   ast::Tokens& where_clause = item.generics.where_clause;
   if (p.peek_group(Delimiter::Parenthesis)) {
     return parse_fields(p, lists, item.fields) && parse::parse_where_clause(p, where_clause) &&
@@ -109,7 +109,7 @@ bool parse_struct_body(Parser& p, FieldLists& lists, ast::DeriveInput& item) {
   return p.fail_expected(where_clause.empty() ? "`{`, `(` or `;`" : "`{` or `;`");
 }
 
-bool parse_body(Parser& p, FieldLists& lists, ast::DeriveInput& item) {
+bool parse_body(Parser& p, FieldNodes& lists, ast::DeriveInput& item) {
   switch (item.kind) {
     case ast::DataKind::Struct:
       return parse_struct_body(p, lists, item);
@@ -138,7 +138,7 @@ bool parse_keyword(Parser& p, ast::DeriveInput& item) {
   return true;
 }
 
-bool parse_item(Parser& p, FieldLists& lists, ast::DeriveInput& item) {
+bool parse_item(Parser& p, FieldNodes& lists, ast::DeriveInput& item) {
   return parse::parse_outer_attributes(p, item.attrs) && parse::parse_visibility(p, item.vis) &&
          parse_keyword(p, item) && parse_name(p, item.ident) &&
          parse::parse_generic_params(p, item.generics) && parse_body(p, lists, item) &&
@@ -152,7 +152,7 @@ Result<ast::DeriveInput> parse_derive_input(const TokenStream& input) {
   item.input = &input;
   parse::PartWriter parts(input, item.rebuilt, item.attribute_store);
   Parser p(input, parts);
-  FieldLists lists{item.field_store, {}};
+  FieldNodes lists{item.field_store, {}};
   if (!parse_item(p, lists, item)) return p.take_error();
   return item;
 }

@@ -8,16 +8,6 @@
 
 namespace velmora::ast {
 
-namespace {
-
-Token respanned(Token token, Span whole) {
-  token.span = whole;
-  token.set_group_spans(whole, whole);
-  return token;
-}
-
-}  // namespace
-
 Tokens::Tokens(const TokenStream& stream, size_t begin, size_t end, unsigned respanned_levels)
     : stream_(&stream),
       begin_(static_cast<uint32_t>(begin)),
@@ -51,7 +41,7 @@ void emit(const Tokens& node, TokenStream& out) {
     } else {
       whole = wholes[--depth];
     }
-    out.push(respanned(token, whole), stream);
+    out.push(token.moved_to(whole), stream);
     run = ++pos;
   }
   out.append_range(stream, run, node.end_);

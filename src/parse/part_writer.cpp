@@ -16,12 +16,6 @@ bool same_entry(const Token& a, const Token& b) {
   return std::memcmp(&a, &b, sizeof(Token)) == 0;
 }
 
-Token respanned(Token token, Span whole) {
-  token.span = whole;
-  token.set_group_spans(whole, whole);
-  return token;
-}
-
 // The levels that, respanned in input[begin, end), give `written`, if any
 // do. Each group entry that the parser rebuilt asks for at least its depth
 // plus one; each it copied as it stands, for at most its depth. (An entry
@@ -45,7 +39,7 @@ std::optional<unsigned> respanned_levels(const TokenStream& written, const Token
     const size_t at = source.is_group_open() ? depth++ : --depth;
     if (source.is_group_open() && at < kMax) wholes[at] = source.whole_span();
     const bool as_is = same_entry(actual, source);
-    const bool rebuilt = at < kMax && same_entry(actual, respanned(source, wholes[at]));
+    const bool rebuilt = at < kMax && same_entry(actual, source.moved_to(wholes[at]));
     if (!as_is && !rebuilt) return std::nullopt;
     if (!as_is) least = std::max(least, at + 1);
     if (!rebuilt) most = std::min(most, at);

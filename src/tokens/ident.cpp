@@ -16,7 +16,7 @@ constexpr std::string_view kRawPrefix = "r#";
 bool is_ascii_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-bool is_ascii_digit(char c) {
+bool is_ascii_decimal(char c) {
   return c >= '0' && c <= '9';
 }
 
@@ -40,7 +40,7 @@ bool can_be_raw(std::string_view text) {
 bool is_valid_ascii_ident(std::string_view text, bool raw) {
   if (text.empty() || !(is_ascii_letter(text[0]) || text[0] == '_')) return false;
   const bool rest_valid = std::all_of(text.begin() + 1, text.end(), [](char c) {
-    return is_ascii_letter(c) || is_ascii_digit(c) || c == '_';
+    return is_ascii_letter(c) || is_ascii_decimal(c) || c == '_';
   });
   return rest_valid && (!raw || can_be_raw(text));
 }

@@ -132,9 +132,11 @@ void Token::set_group_spans(Span close_span, Span whole_span) {
   payload_.group = GroupSpans{close_span, whole_span};
 }
 
-void Token::move_to_call_site() {
-  span = Span::call_site();
-  if (is_group_open()) set_group_spans(Span::call_site(), Span::call_site());
+Token Token::moved_to(Span to) const {
+  Token moved = *this;
+  moved.span = to;
+  moved.set_group_spans(to, to);
+  return moved;
 }
 
 std::string Token::display_text() const {

@@ -167,7 +167,10 @@ class Token {
   // Gives a group's opening entry both of its other spans.
   void set_group_spans(Span close_span, Span whole_span);
   // Every span of the entry becomes the call site, as for generated code.
-  void move_to_call_site();
+  void move_to_call_site() { *this = moved_to(Span::call_site()); }
+  // A copy of the entry with every span `span`: how a group that the parser
+  // took apart comes back around its contents.
+  Token moved_to(Span span) const;
 
   bool is_ident() const { return kind() == TokenKind::Ident; }
   bool is_punct() const { return kind() == TokenKind::Punct; }

@@ -1,5 +1,6 @@
-use crate::cxx_build::{add_name, balanced_groups, can_share, core_units, file_local_names, Stage};
-use std::path::Path;
+use crate::cxx_build::{balanced_units, core_stages, core_units, statements};
+use crate::local_names::{add_name, can_share, file_local_names};
+use std::path::{Path, PathBuf};
 
 /// Two files that the build might merge into one unit, and whether it may.
 struct Case {
@@ -125,6 +126,18 @@ const CASES: &[Case] = &[
         share: false,
     },
     Case {
+        what: "a constructor's member initializers declare nothing",
+        first: "namespace n { A::A(int e) : end_(e), size_{1} {} }",
+        second: "namespace n { B::B() : end_(0) { f(); } }",
+        share: true,
+    },
+    Case {
+        what: "a declaration after a conditional expression",
+        first: "namespace n { int x = c ? f(a) : b; int g(); }",
+        second: "namespace n { int g(); }",
+        share: false,
+    },
+    Case {
         what: "distinct helpers",
         first: "namespace velmora { namespace { int one() { return 1; } } }",
         second: "namespace velmora { namespace { int two() { return 2; } } }",
@@ -155,89 +168,115 @@ fn files_share_a_unit_only_when_their_names_allow() {
     assert!(wrong.is_empty(), "wrongly grouped: {:#?}", wrong);
 }
 
-/// Stages given as name, cost and source text, dealt out over `groups`, and
-/// the groups expected, by stage names.
+/// Stage costs dealt out over `units`, and the units expected, by index.
 struct Deal {
     what: &'static str,
-    stages: &'static [(&'static str, u64, &'static str)],
-    groups: usize,
-    expected: &'static [&'static [&'static str]],
+    costs: &'static [u64],
+    units: usize,
+    expected: &'static [&'static [usize]],
 }
-
-const HELPER_A: &str = "namespace v { namespace { bool is_digit(char c) { return c; } } }";
-const HELPER_B: &str = "namespace v { namespace { bool is_digit(char32_t c) { return c; } } }";
 
 const DEALS: &[Deal] = &[
     Deal {
-        what: "costliest first, each to the lightest group",
-        stages: &[
-            ("small", 3, ""),
-            ("large", 9, ""),
-            ("medium", 5, ""),
-            ("tiny", 2, ""),
-        ],
-        groups: 2,
-        expected: &[&["large"], &["medium", "small", "tiny"]],
+        what: "costliest first, each to the lightest unit, each unit in list order",
+        costs: &[3, 9, 5, 2],
+        units: 2,
+        expected: &[&[1], &[0, 2, 3]],
     },
     Deal {
-        what: "a stage passes over the lightest group when its names clash there",
-        stages: &[("a", 9, ""), ("b", 5, HELPER_A), ("c", 3, HELPER_B)],
-        groups: 2,
-        expected: &[&["a", "c"], &["b"]],
+        what: "equal costs go out in list order",
+        costs: &[4, 4, 4, 4],
+        units: 2,
+        expected: &[&[0, 2], &[1, 3]],
     },
     Deal {
-        what: "a stage that clashes with every group still joins the lightest",
-        stages: &[("a", 9, HELPER_A), ("b", 5, HELPER_A), ("c", 3, HELPER_B)],
-        groups: 2,
-        expected: &[&["a"], &["b", "c"]],
+        what: "fewer stages than units",
+        costs: &[4],
+        units: 3,
+        expected: &[&[0]],
     },
     Deal {
-        what: "fewer stages than groups",
-        stages: &[("only", 4, "")],
-        groups: 3,
-        expected: &[&["only"]],
+        what: "one unit",
+        costs: &[1, 2],
+        units: 1,
+        expected: &[&[0, 1]],
     },
 ];
 
 #[test]
-fn stages_are_dealt_out_by_cost_and_by_their_names() {
+fn stages_are_dealt_out_by_cost() {
     let wrong: Vec<String> = DEALS
         .iter()
         .filter_map(|deal| {
-            let stages = deal.stages.iter().map(|&(name, cost, text)| Stage {
-                name: name.to_string(),
-                sources: Vec::new(),
-                cost,
-                names: file_local_names(text),
-            });
-            let groups = balanced_groups(stages.collect(), deal.groups);
-            let mut got: Vec<Vec<&str>> = groups
-                .iter()
-                .map(|group| {
-                    let mut names: Vec<&str> = group
-                        .stages
-                        .iter()
-                        .map(|stage| stage.name.as_str())
-                        .collect();
-                    names.sort_unstable();
-                    names
-                })
-                .collect();
-            got.sort();
+            let got = balanced_units(deal.costs, deal.units);
             (got != deal.expected).then(|| format!("{}: got {:?}", deal.what, got))
         })
         .collect();
     assert!(wrong.is_empty(), "{:#?}", wrong);
 }
 
+#[test]
+fn a_source_costs_its_statements_and_no_data() {
+    let code = "int f() { return 1; }\nint g() { return 2; }\n";
+    let table = "const int table[] = {\n  1, 2, 3, 4, 5, 6, 7, 8, 9, 10,\n  11, 12,\n};\n";
+    assert_eq!(statements(code), 2);
+    assert_eq!(statements(table), 1);
+}
+
+fn core_sources() -> Vec<PathBuf> {
+    core_stages(&core_dir()).concat()
+}
+
+fn core_dir() -> PathBuf {
+    Path::new(env!("CARGO_MANIFEST_DIR")).join("../velmora_builtin_sdk_macros/core")
+}
+
 /// A unit more than the build has jobs parses the headers once more on one
-/// of them, some 10% of the build: the core's own stages must fit.
+/// of them, some 10% of the build; every file is in exactly one unit.
 #[test]
 fn the_core_compiles_as_one_unit_per_job() {
-    let core = Path::new(env!("CARGO_MANIFEST_DIR")).join("../velmora_builtin_sdk_macros/core");
-    for jobs in 2..=4 {
+    let sources = core_sources();
+    for jobs in 1..=4 {
         std::env::set_var("NUM_JOBS", jobs.to_string());
-        let units = core_units(&core);
+        let units = core_units(&core_dir());
         assert_eq!(units.len(), jobs, "units for {} jobs", jobs);
+        for source in &sources {
+            let included = format!("#include \"{}\"", source.canonicalize().unwrap().display());
+            let count = units
+                .iter()
+                .filter(|unit| unit.text.contains(&included))
+                .count();
+            assert_eq!(count, 1, "{} with {} jobs", source.display(), jobs);
+        }
     }
+}
+
+/// The build may put any files of the core in one unit, so no two of them
+/// may declare one file-local name.
+#[test]
+fn no_two_core_files_declare_one_local_name() {
+    let sources = core_sources();
+    let names: Vec<_> = sources
+        .iter()
+        .map(|source| file_local_names(&std::fs::read_to_string(source).unwrap()))
+        .collect();
+    let mut clashes = Vec::new();
+    for (i, first) in names.iter().enumerate() {
+        for (j, second) in names.iter().enumerate().skip(i + 1) {
+            if !can_share(first, second) {
+                let shared: Vec<&str> = first
+                    .iter()
+                    .filter(|(name, _)| second.iter().any(|(other, _)| other == name))
+                    .map(|(name, _)| name.as_str())
+                    .collect();
+                clashes.push(format!(
+                    "{} and {}: {:?}",
+                    sources[i].display(),
+                    sources[j].display(),
+                    shared
+                ));
+            }
+        }
+    }
+    assert!(clashes.is_empty(), "{:#?}", clashes);
 }
