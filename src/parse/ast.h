@@ -20,7 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -184,9 +183,20 @@ struct Generics {
 enum class DataKind { Struct, Enum, Union };
 
 // The parts of an item that are no range of its input, for its `Tokens` to
-// refer to; made when the first one is. It moves with the item and keeps its
-// place, so the item's parts stay valid.
-using RebuiltParts = std::unique_ptr<TokenStream>;
+// refer to; the stream is made when the first part is. It is the one element
+// of a vector, whose buffer a move hands over as it stands, so the stream
+// keeps its place when the item moves and the item's parts stay valid.
+class RebuiltParts {
+ public:
+  bool made() const { return !stream_.empty(); }
+  TokenStream& stream() {
+    if (stream_.empty()) stream_.emplace_back();
+    return stream_.front();
+  }
+
+ private:
+  std::vector<TokenStream> stream_;
+};
 
 struct DeriveInput {
   std::span<const Attribute> attrs;  // in the item's attribute store

@@ -51,12 +51,12 @@ std::optional<unsigned> respanned_levels(const TokenStream& written, const Token
 }  // namespace
 
 TokenStream& PartWriter::open() {
-  if (open_ == scratch_.size()) scratch_.push_back(std::make_unique<TokenStream>());
-  return *scratch_[open_++];
+  if (open_ == scratch_.size()) scratch_.emplace_back();
+  return scratch_[open_++];
 }
 
 ast::Tokens PartWriter::close(size_t begin, size_t end, bool keep) {
-  TokenStream& written = *scratch_[--open_];
+  TokenStream& written = scratch_[--open_];
   ast::Tokens part;
   if (keep && !written.empty()) part = keep_part(written, begin, end);
   written.clear();
@@ -67,10 +67,10 @@ ast::Tokens PartWriter::keep_part(const TokenStream& written, size_t begin, size
   if (const std::optional<unsigned> levels = respanned_levels(written, input_, begin, end)) {
     return ast::Tokens(input_, begin, end, *levels);
   }
-  if (!rebuilt_) rebuilt_ = std::make_unique<TokenStream>();
-  const size_t start = rebuilt_->size();
-  rebuilt_->append(written);
-  return ast::Tokens(*rebuilt_, start, rebuilt_->size(), 0);
+  TokenStream& rebuilt = rebuilt_.stream();
+  const size_t start = rebuilt.size();
+  rebuilt.append(written);
+  return ast::Tokens(rebuilt, start, rebuilt.size(), 0);
 }
 
 }  // namespace velmora::parse

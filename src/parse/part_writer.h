@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include <deque>
 #include <span>
 #include <vector>
 
@@ -40,7 +40,8 @@ class PartWriter {
   const TokenStream& input_;
   ast::RebuiltParts& rebuilt_;
   ast::NodeStore<ast::Attribute>& attributes_;
-  std::vector<std::unique_ptr<TokenStream>> scratch_;
+  // A deque, so that the streams that are open keep their place as more open.
+  std::deque<TokenStream> scratch_;
   size_t open_ = 0;
 };
 

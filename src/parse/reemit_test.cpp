@@ -224,12 +224,12 @@ TEST(KeptParts, AreRangesOfTheInputUnlessTheParserChangedThem) {
     if (std::string_view(c.input).find("impl") == 0) {
       Result<ast::ItemImpl> parsed = parse_item_impl(source.tokens);
       ASSERT_TRUE(parsed.ok()) << first_message(parsed.error());
-      rebuilt = parsed.value().rebuilt != nullptr;
+      rebuilt = parsed.value().rebuilt.made();
       out = reemitted(parsed);
     } else {
       Result<ast::DeriveInput> parsed = parse_derive_input(source.tokens);
       ASSERT_TRUE(parsed.ok()) << first_message(parsed.error());
-      rebuilt = parsed.value().rebuilt != nullptr;
+      rebuilt = parsed.value().rebuilt.made();
       out = reemitted(parsed);
     }
     EXPECT_EQ(rebuilt, c.rebuilds) << c.input;

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -304,8 +302,9 @@ struct Template::Program {
   std::vector<std::string> slot_names;
   // Per slot, the string literal that last named it at its own position.
   // Literals never change, so an address seen before is the same name; the
-  // hint is shared by all threads and only ever compared.
-  mutable std::array<std::atomic<const char*>, kMaxSlots> last_match{};
+  // hint is shared by all threads and only ever compared. It is read and
+  // written with the compiler's atomic builtins, as the arena counts are.
+  mutable std::array<const char*, kMaxSlots> last_match{};
 
   // Each binding takes a slot of its own, so all are bound once there are as
   // many bindings as slots.
@@ -329,12 +328,12 @@ struct Template::Program {
   // that last matched it before its text.
   size_t slot_named(std::string_view name, size_t position) const {
     if (position < slot_names.size()) {
-      if (last_match[position].load(std::memory_order_relaxed) == name.data() &&
+      if (__atomic_load_n(&last_match[position], __ATOMIC_RELAXED) == name.data() &&
           slot_names[position].size() == name.size()) {
         return position;
       }
       if (slot_names[position] == name) {
-        last_match[position].store(name.data(), std::memory_order_relaxed);
+        __atomic_store_n(&last_match[position], name.data(), __ATOMIC_RELAXED);
         return position;
       }
     }
@@ -491,10 +490,10 @@ void QuoteValue::write_to(TokenSink& out) const {
 }
 
 Template::Template(std::string_view source) {
-  auto program = std::make_unique<Program>();
-  Compiler(source).compile(program->fixed, program->ops, program->repetition_slots,
-                           program->slot_names);
-  program_ = program.release();
+  Program program;
+  Compiler(source).compile(program.fixed, program.ops, program.repetition_slots,
+                           program.slot_names);
+  program_ = new Program(std::move(program));
 }
 
 Template::~Template() {
