@@ -39,12 +39,66 @@ enum Optimization {
     Light,
 }
 
-impl Optimization {
-    fn flag(self) -> &'static str {
-        match self {
-            Optimization::Full => "-O2",
-            Optimization::Light => "-O1",
+/// GCC's `-O1` passes that cost the core's units most to run and buy its
+/// code least: about 8% of a unit's compile, for some 1.5% more instructions
+/// in the core's share of an expansion. Other compilers reject them, and
+/// older GCCs lack some, so a unit takes them only when the compiler accepts
+/// all of them without a word.
+const LIGHT_GCC_FLAGS: &[&str] = &[
+    "-fno-tree-loop-optimize",
+    "-fno-move-loop-invariants",
+    "-fno-tree-pta",
+    "-fno-ipa-modref",
+    "-fno-ipa-pure-const",
+    "-fno-ipa-reference",
+];
+
+/// The flags of each optimisation level for `compiler`, which
+/// `light_gcc_flags_work` tells whether the light level may use
+/// `LIGHT_GCC_FLAGS`.
+struct OptimizationFlags {
+    full: Vec<String>,
+    light: Vec<String>,
+}
+
+impl OptimizationFlags {
+    fn for_compiler(compiler: &ToolCommand, scratch_dir: &Path) -> OptimizationFlags {
+        let mut light = vec!["-O1".to_string()];
+        if light_gcc_flags_work(compiler, scratch_dir) {
+            light.extend(LIGHT_GCC_FLAGS.iter().map(|flag| flag.to_string()));
         }
+        OptimizationFlags {
+            full: vec!["-O2".to_string()],
+            light,
+        }
+    }
+
+    fn of(&self, optimization: Optimization) -> &[String] {
+        match optimization {
+            Optimization::Full => &self.full,
+            Optimization::Light => &self.light,
+        }
+    }
+}
+
+/// Whether `compiler` takes `LIGHT_GCC_FLAGS` on an empty source, with no
+/// error and no warning: one run of the front end on nothing, some 10 ms.
+pub(crate) fn light_gcc_flags_work(compiler: &ToolCommand, scratch_dir: &Path) -> bool {
+    let probe = scratch_dir.join("flag_probe.cpp");
+    if fs::write(&probe, "").is_err() {
+        return false;
+    }
+    let mut command = compiler.command();
+    command
+        .args(LIGHT_GCC_FLAGS)
+        .arg("-fsyntax-only")
+        .arg(&probe)
+        .stdin(Stdio::null());
+    match command.output() {
+        Ok(output) => {
+            output.status.success() && output.stdout.is_empty() && output.stderr.is_empty()
+        }
+        Err(_) => false,
     }
 }
 
@@ -262,9 +316,13 @@ pub fn build_library(
     let toolchain = Toolchain::for_machine(machine);
     let unit_dir = out_dir.join(name);
     fs::create_dir_all(&unit_dir).expect("creating the object directory");
-    let sources: Vec<(PathBuf, Optimization)> = units
+    let optimization_flags = OptimizationFlags::for_compiler(&toolchain.compiler, &unit_dir);
+    let sources: Vec<(PathBuf, &[String])> = units
         .iter()
-        .map(|unit| (write_unit(unit, &unit_dir), unit.optimization))
+        .map(|unit| {
+            let optimization = optimization_flags.of(unit.optimization);
+            (write_unit(unit, &unit_dir), optimization)
+        })
         .collect();
     let mut flags: Vec<String> = OWN_FLAGS.iter().map(|flag| flag.to_string()).collect();
     for dir in include_dirs {
@@ -367,13 +425,13 @@ impl Toolchain {
 }
 
 /// A tool given as words: the program, then arguments (`ccache g++`, say).
-struct ToolCommand {
+pub(crate) struct ToolCommand {
     program: String,
     args: Vec<String>,
 }
 
 impl ToolCommand {
-    fn from_words(words: &str) -> ToolCommand {
+    pub(crate) fn from_words(words: &str) -> ToolCommand {
         let mut words = words.split_whitespace().map(str::to_string);
         let program = words.next().unwrap_or_else(|| panic!("an empty tool name"));
         ToolCommand {
@@ -417,14 +475,14 @@ fn parallel_jobs() -> usize {
         .max(1)
 }
 
-/// Compiles every source at its optimisation level, `jobs` compilers at a
+/// Compiles every source with its optimisation flags, `jobs` compilers at a
 /// time in the order of `sources` (when all are busy, the next starts after
 /// the oldest ends), and returns the objects in that order. Processes, not
 /// threads: the build script's code stays small, and compiles before any C++.
 fn compile_all(
     compiler: &ToolCommand,
     flags: &[String],
-    sources: &[(PathBuf, Optimization)],
+    sources: &[(PathBuf, &[String])],
     jobs: usize,
 ) -> Vec<PathBuf> {
     let objects: Vec<PathBuf> = sources
@@ -437,7 +495,7 @@ fn compile_all(
         if running.len() >= jobs {
             failures.extend(running.remove(0).finish().err());
         }
-        match Compilation::start(compiler, *optimization, flags, source, object) {
+        match Compilation::start(compiler, optimization, flags, source, object) {
             Ok(compilation) => running.push(compilation),
             Err(report) => failures.push(report),
         }
@@ -459,18 +517,18 @@ struct Compilation {
 }
 
 impl Compilation {
-    /// The optimisation level comes before `flags`, so that one among the
+    /// The optimisation flags come before `flags`, so that a level among the
     /// user's flags wins.
     fn start(
         compiler: &ToolCommand,
-        optimization: Optimization,
+        optimization: &[String],
         flags: &[String],
         source: &Path,
         object: &Path,
     ) -> Result<Compilation, String> {
         let mut command = compiler.command();
         command
-            .arg(optimization.flag())
+            .args(optimization)
             .args(flags)
             .arg("-c")
             .arg(source)

@@ -1,4 +1,6 @@
-use crate::cxx_build::{balanced_units, core_stages, core_units, statements};
+use crate::cxx_build::{
+    balanced_units, core_stages, core_units, light_gcc_flags_work, statements, ToolCommand,
+};
 use crate::local_names::{add_name, can_share, file_local_names};
 use std::path::{Path, PathBuf};
 
@@ -279,4 +281,17 @@ fn no_two_core_files_declare_one_local_name() {
         }
     }
     assert!(clashes.is_empty(), "{:#?}", clashes);
+}
+
+/// GCC takes the light level's extra flags; Clang, which rejects them, and a
+/// compiler that is not there compile without them.
+#[test]
+fn the_light_flags_go_to_gcc_alone() {
+    let scratch = std::env::temp_dir().join(format!("cxx_build_check_{}", std::process::id()));
+    std::fs::create_dir_all(&scratch).unwrap();
+    for (compiler, takes) in [("g++", true), ("clang++", false), ("no-such-c++", false)] {
+        let works = light_gcc_flags_work(&ToolCommand::from_words(compiler), &scratch);
+        assert_eq!(works, takes, "{}", compiler);
+    }
+    std::fs::remove_dir_all(&scratch).unwrap();
 }
