@@ -431,62 +431,67 @@ struct Template::Program {
   }
 };
 
-QuoteValue::QuoteValue(const Token& token) : value_(&token) {
+QuoteValue::QuoteValue(const Token& token) : kind_(Kind::Token), token_(&token) {
   if (token.is_group_open() || token.is_group_close()) {
     template_bug("a group's delimiter is bound as a token");
   }
 }
 
 size_t QuoteValue::list_size() const {
-  if (const auto* fragments = std::get_if<std::span<const TokenStream>>(&value_)) {
-    return fragments->size();
+  switch (kind_) {
+    case Kind::Fragments:
+      return fragments_.size();
+    case Kind::Lazy:
+      return lazy_.count;
+    case Kind::Values:
+      return values_.size();
+    default:
+      template_bug("a value that is no list is walked as one");
   }
-  if (const auto* lazy = std::get_if<LazyList>(&value_)) return lazy->count;
-  return std::get<std::span<const QuoteValue>>(value_).size();
 }
 
 QuoteValue QuoteValue::element(size_t i) const {
-  if (const auto* fragments = std::get_if<std::span<const TokenStream>>(&value_)) {
-    return QuoteValue((*fragments)[i]);
+  switch (kind_) {
+    case Kind::Fragments:
+      return QuoteValue(fragments_[i]);
+    case Kind::Lazy:
+      return QuoteValue(LazyElement{lazy_.write, lazy_.call, i});
+    case Kind::Values:
+      if (values_[i].is_list()) template_bug("a list is an element of a list");
+      return values_[i];
+    default:
+      template_bug("a value that is no list is walked as one");
   }
-  if (const auto* lazy = std::get_if<LazyList>(&value_)) {
-    return QuoteValue(LazyElement{lazy->write, lazy->call, i});
-  }
-  const QuoteValue& element = std::get<std::span<const QuoteValue>>(value_)[i];
-  if (element.is_list()) template_bug("a list is an element of a list");
-  return element;
 }
 
 void QuoteValue::write_to(TokenSink& out) const {
-  std::visit(
-      [&out](const auto& value) {
-        using Value = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<Value, const TokenStream*>) {
-          out.write(*value);
-        } else if constexpr (std::is_same_v<Value, const Token*>) {
-          out.write(*value);
-        } else if constexpr (std::is_same_v<Value, Unsuffixed>) {
-          write_made_token(
-              out, [&](TokenStream& made) { append_unsuffixed_integer(made, value.value); });
-        } else if constexpr (std::is_same_v<Value, UsizeLiteral>) {
-          write_made_token(out,
-                           [&](TokenStream& made) { append_usize_integer(made, value.value); });
-        } else if constexpr (std::is_same_v<Value, StringLiteral>) {
-          write_made_token(out,
-                           [&](TokenStream& made) { append_string_literal(made, value.text); });
-        } else if constexpr (std::is_same_v<Value, NumberedIdent>) {
-          write_made_token(out, [&](TokenStream& made) {
-            append_formatted_ident(made, value.prefix, value.number);
-          });
-        } else if constexpr (std::is_same_v<Value, NodeRef>) {
-          write_emitted(out, value);
-        } else if constexpr (std::is_same_v<Value, LazyElement>) {
-          value.call(value.write, value.index, out);
-        } else {
-          template_bug("a list is appended as one value");
-        }
-      },
-      value_);
+  switch (kind_) {
+    case Kind::Fragment:
+      return out.write(*fragment_);
+    case Kind::Token:
+      return out.write(*token_);
+    case Kind::Unsuffixed:
+      return write_made_token(
+          out, [this](TokenStream& made) { append_unsuffixed_integer(made, unsuffixed_.value); });
+    case Kind::Usize:
+      return write_made_token(
+          out, [this](TokenStream& made) { append_usize_integer(made, usize_.value); });
+    case Kind::String:
+      return write_made_token(
+          out, [this](TokenStream& made) { append_string_literal(made, string_.text); });
+    case Kind::Ident:
+      return write_made_token(out, [this](TokenStream& made) {
+        append_formatted_ident(made, ident_.prefix, ident_.number);
+      });
+    case Kind::Node:
+      return write_emitted(out, node_);
+    case Kind::LazyElement:
+      return lazy_element_.call(lazy_element_.write, lazy_element_.index, out);
+    case Kind::Fragments:
+    case Kind::Values:
+    case Kind::Lazy:
+      template_bug("a list is appended as one value");
+  }
 }
 
 Template::Template(std::string_view source) {

@@ -33,11 +33,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string_view>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 #include "tokens/token.h"
@@ -90,25 +90,25 @@ concept EmitsTokens =
 // expansion.
 class QuoteValue {
  public:
-  QuoteValue(const TokenStream& fragment) : value_(&fragment) {}
+  QuoteValue(const TokenStream& fragment) : kind_(Kind::Fragment), fragment_(&fragment) {}
   // One token that is neither end of a group; its span and spacing stay its own.
   QuoteValue(const Token& token);
-  QuoteValue(Unsuffixed literal) : value_(literal) {}
-  QuoteValue(UsizeLiteral literal) : value_(literal) {}
-  QuoteValue(StringLiteral literal) : value_(literal) {}
-  QuoteValue(NumberedIdent ident) : value_(ident) {}
+  QuoteValue(Unsuffixed literal) : kind_(Kind::Unsuffixed), unsuffixed_(literal) {}
+  QuoteValue(UsizeLiteral literal) : kind_(Kind::Usize), usize_(literal) {}
+  QuoteValue(StringLiteral literal) : kind_(Kind::String), string_(literal) {}
+  QuoteValue(NumberedIdent ident) : kind_(Kind::Ident), ident_(ident) {}
   template <EmitsTokens Node>
-  QuoteValue(const Node& node) : value_(NodeRef{&node, &emit_erased<Node>}) {}
-  QuoteValue(std::span<const TokenStream> list) : value_(list) {}
+  QuoteValue(const Node& node) : kind_(Kind::Node), node_{&node, &emit_erased<Node>} {}
+  QuoteValue(std::span<const TokenStream> list) : kind_(Kind::Fragments), fragments_(list) {}
   QuoteValue(const std::vector<TokenStream>& list)
       : QuoteValue(std::span<const TokenStream>(list)) {}
-  QuoteValue(std::span<const QuoteValue> list) : value_(list) {}
+  QuoteValue(std::span<const QuoteValue> list) : kind_(Kind::Values), values_(list) {}
   QuoteValue(const std::vector<QuoteValue>& list) : QuoteValue(std::span<const QuoteValue>(list)) {}
 
   template <WritesElements Write>
   friend QuoteValue lazy_list(size_t count, const Write& write);
 
-  bool is_list() const { return value_.index() >= kFirstList; }
+  bool is_list() const { return kind_ >= Kind::Fragments; }
   size_t list_size() const;
   // Element `i` of a list; an element that is a list itself is refused.
   QuoteValue element(size_t i) const;
@@ -133,23 +133,46 @@ class QuoteValue {
     size_t count;
   };
 
-  explicit QuoteValue(LazyList list) : value_(list) {}
-  explicit QuoteValue(LazyElement element) : value_(element) {}
+  explicit QuoteValue(LazyList list) : kind_(Kind::Lazy), lazy_(list) {}
+  explicit QuoteValue(LazyElement element) : kind_(Kind::LazyElement), lazy_element_(element) {}
 
   template <typename Node>
   static void emit_erased(const void* node, TokenStream& out) {
     emit(*static_cast<const Node*>(node), out);
   }
 
-  // The lists come last, so that one comparison tells them apart.
-  using Value = std::variant<const TokenStream*, const Token*, Unsuffixed, UsizeLiteral,
-                             StringLiteral, NumberedIdent, NodeRef, LazyElement,
-                             std::span<const TokenStream>, std::span<const QuoteValue>, LazyList>;
-  static constexpr size_t kFirstList = std::variant_size_v<Value> - 3;
-  static_assert(
-      std::is_same_v<std::variant_alternative_t<kFirstList, Value>, std::span<const TokenStream>>);
+  // Which member of the union holds the value. A tagged union rather than
+  // std::variant, whose machinery every generator would instantiate for each
+  // kind it binds. The lists come last, so that one comparison tells them
+  // apart.
+  enum class Kind : uint8_t {
+    Fragment,
+    Token,
+    Unsuffixed,
+    Usize,
+    String,
+    Ident,
+    Node,
+    LazyElement,
+    Fragments,
+    Values,
+    Lazy,
+  };
 
-  Value value_;
+  Kind kind_;
+  union {
+    const TokenStream* fragment_;
+    const Token* token_;
+    Unsuffixed unsuffixed_;
+    UsizeLiteral usize_;
+    StringLiteral string_;
+    NumberedIdent ident_;
+    NodeRef node_;
+    LazyElement lazy_element_;
+    std::span<const TokenStream> fragments_;
+    std::span<const QuoteValue> values_;
+    LazyList lazy_;
+  };
 };
 
 template <WritesElements Write>
