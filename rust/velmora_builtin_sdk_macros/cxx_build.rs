@@ -11,8 +11,12 @@
 //! translation unit per job, each including a share of the sources: most of
 //! the time of a file is spent on the headers and the inlined library code
 //! that it shares with its neighbours.
+//!
+//! The script's own compilation comes before any C++ and has the machine to
+//! itself, so its code is plain: loops rather than chains of iterator
+//! adapters and closures, each of which the compiler would generate anew, and
+//! one sort.
 
-use std::cmp::Reverse;
 use std::env;
 use std::fs;
 use std::io;
@@ -39,12 +43,15 @@ enum Optimization {
     Light,
 }
 
-/// GCC's `-O1` passes that cost the core's units most to run and buy its
-/// code least: about 8% of a unit's compile, for some 1.5% more instructions
-/// in the core's share of an expansion. Other compilers reject them, and
-/// older GCCs lack some, so a unit takes them only when the compiler accepts
-/// all of them without a word.
-const LIGHT_GCC_FLAGS: &[&str] = &[
+const FULL: &[&str] = &["-O2"];
+const LIGHT: &[&str] = &["-O1"];
+/// The light level for GCC, less the `-O1` passes that cost the core's units
+/// most to run and buy its code least: about 8% of a unit's compile, for
+/// some 1.5% more instructions in the core's share of an expansion. Other
+/// compilers reject these flags, and older GCCs lack some, so a unit takes
+/// them only when the compiler accepts all of them without a word.
+const LIGHT_GCC: &[&str] = &[
+    "-O1",
     "-fno-tree-loop-optimize",
     "-fno-move-loop-invariants",
     "-fno-tree-pta",
@@ -53,44 +60,29 @@ const LIGHT_GCC_FLAGS: &[&str] = &[
     "-fno-ipa-reference",
 ];
 
-/// The flags of each optimisation level for `compiler`, which
-/// `light_gcc_flags_work` tells whether the light level may use
-/// `LIGHT_GCC_FLAGS`.
-struct OptimizationFlags {
-    full: Vec<String>,
-    light: Vec<String>,
-}
-
-impl OptimizationFlags {
-    fn for_compiler(compiler: &ToolCommand, scratch_dir: &Path) -> OptimizationFlags {
-        let mut light = vec!["-O1".to_string()];
-        if light_gcc_flags_work(compiler, scratch_dir) {
-            light.extend(LIGHT_GCC_FLAGS.iter().map(|flag| flag.to_string()));
-        }
-        OptimizationFlags {
-            full: vec!["-O2".to_string()],
-            light,
-        }
-    }
-
-    fn of(&self, optimization: Optimization) -> &[String] {
-        match optimization {
-            Optimization::Full => &self.full,
-            Optimization::Light => &self.light,
+impl Optimization {
+    fn flags(self, gcc_flags_work: bool) -> &'static [&'static str] {
+        match (self, gcc_flags_work) {
+            (Optimization::Full, _) => FULL,
+            (Optimization::Light, false) => LIGHT,
+            (Optimization::Light, true) => LIGHT_GCC,
         }
     }
 }
 
-/// Whether `compiler` takes `LIGHT_GCC_FLAGS` on an empty source, with no
-/// error and no warning: one run of the front end on nothing, some 10 ms.
+/// Whether `compiler` takes the flags that `LIGHT_GCC` adds on an empty
+/// source, with no error and no warning: one run of the front end on
+/// nothing, some 10 ms.
 pub(crate) fn light_gcc_flags_work(compiler: &ToolCommand, scratch_dir: &Path) -> bool {
     let probe = scratch_dir.join("flag_probe.cpp");
     if fs::write(&probe, "").is_err() {
         return false;
     }
     let mut command = compiler.command();
+    for flag in &LIGHT_GCC[1..] {
+        command.arg(flag);
+    }
     command
-        .args(LIGHT_GCC_FLAGS)
         .arg("-fsyntax-only")
         .arg(&probe)
         .stdin(Stdio::null());
@@ -116,7 +108,10 @@ impl Machine {
     }
 
     fn triple(&self) -> String {
-        env::var(self.variable).unwrap_or_else(|_| panic!("cargo sets {}", self.variable))
+        match env::var(self.variable) {
+            Ok(triple) => triple,
+            Err(_) => panic!("cargo sets {}", self.variable),
+        }
     }
 }
 
@@ -134,7 +129,10 @@ impl Unit {
     pub fn including(name: &str, prologue: &str, sources: &[PathBuf], epilogue: &str) -> Unit {
         let mut text = String::from(prologue);
         for source in sources {
-            let source = source.canonicalize().unwrap_or_else(|_| source.clone());
+            let source = match source.canonicalize() {
+                Ok(absolute) => absolute,
+                Err(_) => source.clone(),
+            };
             text.push_str(&format!("#include \"{}\"\n", source.display()));
         }
         text.push_str(epilogue);
@@ -144,19 +142,11 @@ impl Unit {
             optimization: Optimization::Full,
         }
     }
-
-    /// The same unit, compiled at `optimization`.
-    fn optimized(self, optimization: Optimization) -> Unit {
-        Unit {
-            optimization,
-            ..self
-        }
-    }
 }
 
-/// The core's translation units, compiled at `-O1`: as many as the build
-/// has jobs, so that the headers are parsed once a job rather than once a
-/// file. A unit takes whole stages, whose files share their folder's
+/// The core's translation units, compiled at the light level: as many as
+/// the build has jobs, so that the headers are parsed once a job rather than
+/// once a file. A unit takes whole stages, whose files share their folder's
 /// headers and the templates they instantiate, and includes them in list
 /// order.
 ///
@@ -166,40 +156,53 @@ impl Unit {
 /// stages may share a unit.
 pub fn core_units(core_dir: &Path) -> Vec<Unit> {
     let stages = core_stages(core_dir);
-    let costs: Vec<u64> = stages
-        .iter()
-        .map(|sources| {
-            let statements = sources.iter().map(|source| statements(&read(source)));
-            STAGE_OVERHEAD + statements.sum::<u64>()
-        })
-        .collect();
-    balanced_units(&costs, parallel_jobs())
-        .iter()
-        .enumerate()
-        .map(|(i, members)| {
-            let files: Vec<PathBuf> = members
-                .iter()
-                .flat_map(|&stage| stages[stage].iter().cloned())
-                .collect();
-            Unit::including(&format!("core_{}", i), "", &files, "").optimized(Optimization::Light)
-        })
-        .collect()
+    let mut costs = Vec::new();
+    for sources in &stages {
+        let mut cost = STAGE_OVERHEAD;
+        for source in sources {
+            cost += statements(&read(source));
+        }
+        costs.push(cost);
+    }
+    let mut units = Vec::new();
+    for members in balanced_units(&costs, parallel_jobs()) {
+        let mut files = Vec::new();
+        for stage in members {
+            files.extend_from_slice(&stages[stage]);
+        }
+        let mut unit = Unit::including(&format!("core_{}", units.len()), "", &files, "");
+        unit.optimization = Optimization::Light;
+        units.push(unit);
+    }
+    units
 }
 
-/// The `.cpp` files of the core, stage by stage: each folder is a stage,
-/// whose CMake list names its sources in a `velmora_stage(folder ...)` call.
-/// Tells cargo to run the build script again when a source, a header or a
-/// CMake list changes.
+/// The `.cpp` files of the core, stage by stage: each folder with a CMake
+/// list is a stage, whose list names its sources in a `velmora_stage(folder
+/// ...)` call. Tells cargo to run the build script again when anything in
+/// the core changes: cargo looks through a watched folder whole.
 pub fn core_stages(core_dir: &Path) -> Vec<Vec<PathBuf>> {
     if !core_dir.join("abi/abi.h").is_file() {
         panic!("the C++ core is not at {}", core_dir.display());
     }
-    let tree = CoreTree::walk(core_dir);
-    tree.headers.iter().for_each(|header| watch(header));
+    watch(core_dir);
+    let mut folders = Vec::new();
+    for entry in checked_io(fs::read_dir(core_dir), "reading", core_dir) {
+        let path = checked_io(entry, "reading", core_dir).path();
+        if path.join("CMakeLists.txt").is_file() {
+            folders.push(
+                path.file_name()
+                    .unwrap_or_default()
+                    .to_string_lossy()
+                    .into_owned(),
+            );
+        }
+    }
+    folders.sort_unstable();
     let mut stages = Vec::new();
-    for list in &tree.cmake_lists {
-        let dir = list.parent().expect("a CMake list has a folder");
-        let sources = listed_sources(list, STAGE_COMMAND, &flat_name(core_dir, dir));
+    for folder in &folders {
+        let list = core_dir.join(folder).join("CMakeLists.txt");
+        let sources = listed_sources(&list, STAGE_COMMAND, folder);
         if !sources.is_empty() {
             stages.push(sources);
         }
@@ -218,74 +221,96 @@ const STAGE_OVERHEAD: u64 = 100;
 /// weigh the unicode tables, which are data and cost next to nothing, as
 /// much as code.
 pub(crate) fn statements(source: &str) -> u64 {
-    source.bytes().filter(|&byte| byte == b';').count() as u64
+    let mut count = 0;
+    for byte in source.bytes() {
+        if byte == b';' {
+            count += 1;
+        }
+    }
+    count
 }
 
 /// The indices of `costs` dealt out over at most `count` units so that the
 /// jobs finish together: costliest first, each to the unit that costs least
 /// so far (the first of equals, both times). Each unit lists its indices in
-/// order. A selection rather than a sort, whose code would cost the build
-/// script's own compilation, which comes before any C++, more than the few
-/// stages take.
+/// order.
 pub(crate) fn balanced_units(costs: &[u64], count: usize) -> Vec<Vec<usize>> {
     let mut loads = vec![0u64; count.max(1)];
     let mut unit_of: Vec<Option<usize>> = vec![None; costs.len()];
     for _ in 0..costs.len() {
-        let costliest = (0..costs.len())
-            .filter(|&i| unit_of[i].is_none())
-            .min_by_key(|&i| Reverse(costs[i]))
-            .expect("a stage left to place");
-        let lightest = (0..loads.len())
-            .min_by_key(|&unit| loads[unit])
-            .expect("a unit");
+        let mut costliest = None;
+        for (i, &cost) in costs.iter().enumerate() {
+            let costlier = match costliest {
+                None => true,
+                Some(most) => cost > costs[most],
+            };
+            if unit_of[i].is_none() && costlier {
+                costliest = Some(i);
+            }
+        }
+        let costliest = costliest.expect("a stage left to place");
+        let mut lightest = 0;
+        for (unit, &load) in loads.iter().enumerate() {
+            if load < loads[lightest] {
+                lightest = unit;
+            }
+        }
         unit_of[costliest] = Some(lightest);
         loads[lightest] += costs[costliest];
     }
-    let members = |unit| {
-        (0..costs.len())
-            .filter(|&i| unit_of[i] == Some(unit))
-            .collect()
-    };
-    (0..loads.len())
-        .map(members)
-        .filter(|members: &Vec<usize>| !members.is_empty())
-        .collect()
+    let mut units = Vec::new();
+    for unit in 0..loads.len() {
+        let mut members = Vec::new();
+        for (i, &placed) in unit_of.iter().enumerate() {
+            if placed == Some(unit) {
+                members.push(i);
+            }
+        }
+        if !members.is_empty() {
+            units.push(members);
+        }
+    }
+    units
 }
 
 /// The `.cpp` files that the call `command(target ...)` in the CMake list at
 /// `list` names, as paths beside the list. Each is watched.
 pub fn listed_sources(list: &Path, command: &str, target: &str) -> Vec<PathBuf> {
     let dir = list.parent().expect("a CMake list has a folder");
-    let sources: Vec<PathBuf> = call_arguments(&read(list), command, target)
-        .into_iter()
-        .filter(|arg| arg.ends_with(".cpp"))
-        .map(|file| dir.join(file))
-        .collect();
-    sources.iter().for_each(|source| watch(source));
+    let mut sources = Vec::new();
+    for argument in call_arguments(&read(list), command, target) {
+        if argument.ends_with(".cpp") {
+            let source = dir.join(argument);
+            watch(&source);
+            sources.push(source);
+        }
+    }
     sources
 }
 
 /// The arguments after `target` of every `command(target ...)` call in a
 /// CMake list, comments left out.
 pub fn call_arguments(cmake: &str, command: &str, target: &str) -> Vec<String> {
-    let code: Vec<&str> = cmake
-        .lines()
-        .map(|line| line.split('#').next().unwrap_or(""))
-        .collect();
-    let code = code.join("\n");
+    let mut code = String::new();
+    for line in cmake.lines() {
+        code.push_str(line.split('#').next().unwrap_or(""));
+        code.push('\n');
+    }
     let call_start = format!("{}(", command);
     let mut arguments = Vec::new();
     let mut rest = code.as_str();
-    while let Some(start) = rest.find(&call_start) {
-        let preceded_by_name = rest[..start]
-            .chars()
-            .next_back()
-            .map_or(false, |c| c.is_alphanumeric() || c == '_');
+    while let Some(start) = rest.find(call_start.as_str()) {
+        let preceded_by_name = match rest[..start].chars().next_back() {
+            Some(c) => c.is_alphanumeric() || c == '_',
+            None => false,
+        };
         let call = &rest[start + call_start.len()..];
         let end = call.find(')').unwrap_or(call.len());
         let mut args = call[..end].split_whitespace();
         if !preceded_by_name && args.next() == Some(target) {
-            arguments.extend(args.map(str::to_string));
+            for arg in args {
+                arguments.push(arg.to_string());
+            }
         }
         rest = &call[end..];
     }
@@ -295,11 +320,19 @@ pub fn call_arguments(cmake: &str, command: &str, target: &str) -> Vec<String> {
 /// Reads a file that the build needs and watches it.
 pub fn read(path: &Path) -> String {
     watch(path);
-    fs::read_to_string(path).unwrap_or_else(|e| panic!("reading {}: {}", path.display(), e))
+    checked_io(fs::read_to_string(path), "reading", path)
 }
 
 fn watch(path: &Path) {
     println!("cargo:rerun-if-changed={}", path.display());
+}
+
+/// The value of a file operation, or a panic that names it and the path.
+fn checked_io<T>(result: io::Result<T>, doing: &str, path: &Path) -> T {
+    match result {
+        Ok(value) => value,
+        Err(e) => panic!("{} {}: {}", doing, path.display(), e),
+    }
 }
 
 /// Compiles `units` for `machine` with the given include folders and
@@ -315,26 +348,25 @@ pub fn build_library(
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("cargo sets OUT_DIR"));
     let toolchain = Toolchain::for_machine(machine);
     let unit_dir = out_dir.join(name);
-    fs::create_dir_all(&unit_dir).expect("creating the object directory");
-    let optimization_flags = OptimizationFlags::for_compiler(&toolchain.compiler, &unit_dir);
-    let sources: Vec<(PathBuf, &[String])> = units
-        .iter()
-        .map(|unit| {
-            let optimization = optimization_flags.of(unit.optimization);
-            (write_unit(unit, &unit_dir), optimization)
-        })
-        .collect();
-    let mut flags: Vec<String> = OWN_FLAGS.iter().map(|flag| flag.to_string()).collect();
+    checked_io(fs::create_dir_all(&unit_dir), "creating", &unit_dir);
+    let gcc_flags_work = light_gcc_flags_work(&toolchain.compiler, &unit_dir);
+    let mut flags: Vec<String> = Vec::new();
+    for flag in OWN_FLAGS {
+        flags.push(flag.to_string());
+    }
     for dir in include_dirs {
         flags.push(format!("-I{}", dir.display()));
     }
-    flags.extend(
-        definitions
-            .iter()
-            .map(|definition| format!("-D{}", definition)),
-    );
-    flags.extend(toolchain.user_flags.iter().cloned());
-    let objects = compile_all(&toolchain.compiler, &flags, &sources, parallel_jobs());
+    for definition in definitions {
+        flags.push(format!("-D{}", definition));
+    }
+    flags.extend_from_slice(&toolchain.user_flags);
+    let mut compilations = Vec::new();
+    for unit in units {
+        let source = write_unit(unit, &unit_dir);
+        compilations.push((source, unit.optimization.flags(gcc_flags_work)));
+    }
+    let objects = compile_all(&toolchain.compiler, &flags, &compilations, parallel_jobs());
 
     let library = out_dir.join(format!("lib{}.a", name));
     archive(&toolchain.archiver, &library, &objects);
@@ -346,62 +378,18 @@ pub fn build_library(
     );
 }
 
-/// The files of the core folder that the build reads, found by an iterative
-/// walk.
-struct CoreTree {
-    headers: Vec<PathBuf>,
-    cmake_lists: Vec<PathBuf>,
-}
-
-impl CoreTree {
-    fn walk(root: &Path) -> CoreTree {
-        let mut tree = CoreTree {
-            headers: Vec::new(),
-            cmake_lists: Vec::new(),
-        };
-        let mut pending = vec![root.to_path_buf()];
-        while let Some(dir) = pending.pop() {
-            let entries =
-                fs::read_dir(&dir).unwrap_or_else(|e| panic!("reading {}: {}", dir.display(), e));
-            for entry in entries {
-                let path = entry.expect("reading a directory entry").path();
-                if path.is_dir() {
-                    pending.push(path);
-                } else if path
-                    .file_name()
-                    .map_or(false, |name| name == "CMakeLists.txt")
-                {
-                    tree.cmake_lists.push(path);
-                } else if path.extension().map_or(false, |ext| ext == "h") {
-                    tree.headers.push(path);
-                }
-            }
-        }
-        tree.headers.sort();
-        tree.cmake_lists.sort();
-        tree
-    }
-}
-
 /// Writes `unit` into `unit_dir` and returns its path. An unchanged unit is
 /// left as it is, so that its object is not rebuilt for nothing.
 fn write_unit(unit: &Unit, unit_dir: &Path) -> PathBuf {
     let path = unit_dir.join(&unit.name);
-    if fs::read_to_string(&path).ok().as_deref() != Some(unit.text.as_str()) {
-        fs::write(&path, &unit.text)
-            .unwrap_or_else(|e| panic!("writing {}: {}", path.display(), e));
+    let unchanged = match fs::read_to_string(&path) {
+        Ok(text) => text == unit.text,
+        Err(_) => false,
+    };
+    if !unchanged {
+        checked_io(fs::write(&path, &unit.text), "writing", &path);
     }
     path
-}
-
-/// A path below `root` as one file name: `parse/emit` becomes `parse_emit`.
-fn flat_name(root: &Path, path: &Path) -> String {
-    let relative = path.strip_prefix(root).unwrap_or(path);
-    relative
-        .to_string_lossy()
-        .chars()
-        .map(|c| if c == '/' || c == '\\' { '_' } else { c })
-        .collect()
 }
 
 /// The compiler, its extra flags and the archiver for one machine.
@@ -413,13 +401,18 @@ struct Toolchain {
 
 impl Toolchain {
     fn for_machine(machine: &Machine) -> Toolchain {
-        let lookup = |name: &str| machine_variable(name, machine);
+        let compiler = machine_variable("CXX", machine).unwrap_or_else(|| "c++".to_string());
+        let archiver = machine_variable("AR", machine).unwrap_or_else(|| "ar".to_string());
+        let mut user_flags = Vec::new();
+        if let Some(flags) = machine_variable("CXXFLAGS", machine) {
+            for flag in flags.split_whitespace() {
+                user_flags.push(flag.to_string());
+            }
+        }
         Toolchain {
-            compiler: ToolCommand::from_words(&lookup("CXX").unwrap_or_else(|| "c++".to_string())),
-            user_flags: lookup("CXXFLAGS")
-                .map(|flags| flags.split_whitespace().map(str::to_string).collect())
-                .unwrap_or_default(),
-            archiver: ToolCommand::from_words(&lookup("AR").unwrap_or_else(|| "ar".to_string())),
+            compiler: ToolCommand::from_words(&compiler),
+            user_flags,
+            archiver: ToolCommand::from_words(&archiver),
         }
     }
 }
@@ -432,17 +425,20 @@ pub(crate) struct ToolCommand {
 
 impl ToolCommand {
     pub(crate) fn from_words(words: &str) -> ToolCommand {
-        let mut words = words.split_whitespace().map(str::to_string);
-        let program = words.next().unwrap_or_else(|| panic!("an empty tool name"));
-        ToolCommand {
-            program,
-            args: words.collect(),
+        let mut words = words.split_whitespace();
+        let program = words.next().expect("a tool is named").to_string();
+        let mut args = Vec::new();
+        for word in words {
+            args.push(word.to_string());
         }
+        ToolCommand { program, args }
     }
 
     fn command(&self) -> Command {
         let mut command = Command::new(&self.program);
-        command.args(&self.args);
+        for arg in &self.args {
+            command.arg(arg);
+        }
         command
     }
 }
@@ -452,59 +448,78 @@ impl ToolCommand {
 /// a plain `NAME` often names the target's compiler, so it comes last.
 fn machine_variable(name: &str, machine: &Machine) -> Option<String> {
     let triple = machine.triple();
+    let mut underscored = String::new();
+    for c in triple.chars() {
+        underscored.push(if c == '-' { '_' } else { c });
+    }
     let candidates = [
         format!("{}_{}", name, triple),
-        format!("{}_{}", name, triple.replace('-', "_")),
+        format!("{}_{}", name, underscored),
         format!("{}_{}", machine.variable, name),
         name.to_string(),
     ];
+    let mut value = None;
     for candidate in &candidates {
         println!("cargo:rerun-if-env-changed={}", candidate);
+        if value.is_none() {
+            value = env::var(candidate).ok();
+        }
     }
-    candidates
-        .iter()
-        .find_map(|candidate| env::var(candidate).ok())
+    value
 }
 
 fn parallel_jobs() -> usize {
-    env::var("NUM_JOBS")
+    // A u32, as the ABI constants are, so that the script has one parser.
+    if let Some(jobs) = env::var("NUM_JOBS")
         .ok()
-        .and_then(|jobs| jobs.parse().ok())
-        .or_else(|| thread::available_parallelism().ok().map(|n| n.get()))
-        .unwrap_or(1)
-        .max(1)
+        .and_then(|jobs| jobs.parse::<u32>().ok())
+    {
+        return usize::max(jobs as usize, 1);
+    }
+    match thread::available_parallelism() {
+        Ok(count) => count.get(),
+        Err(_) => 1,
+    }
 }
 
 /// Compiles every source with its optimisation flags, `jobs` compilers at a
 /// time in the order of `sources` (when all are busy, the next starts after
 /// the oldest ends), and returns the objects in that order. Processes, not
-/// threads: the build script's code stays small, and compiles before any C++.
+/// threads: the build script's code stays small.
 fn compile_all(
     compiler: &ToolCommand,
     flags: &[String],
-    sources: &[(PathBuf, &[String])],
+    sources: &[(PathBuf, &[&str])],
     jobs: usize,
 ) -> Vec<PathBuf> {
-    let objects: Vec<PathBuf> = sources
-        .iter()
-        .map(|(source, _)| source.with_extension("o"))
-        .collect();
+    let mut objects = Vec::new();
     let mut running: Vec<Compilation> = Vec::new();
     let mut failures = Vec::new();
-    for ((source, optimization), object) in sources.iter().zip(&objects) {
+    for (source, optimization) in sources {
+        let object = source.with_extension("o");
         if running.len() >= jobs {
-            failures.extend(running.remove(0).finish().err());
+            if let Err(report) = running.remove(0).finish() {
+                failures.push(report);
+            }
         }
-        match Compilation::start(compiler, optimization, flags, source, object) {
+        match Compilation::start(compiler, optimization, flags, source, &object) {
             Ok(compilation) => running.push(compilation),
             Err(report) => failures.push(report),
         }
+        objects.push(object);
     }
     for compilation in running {
-        failures.extend(compilation.finish().err());
+        if let Err(report) = compilation.finish() {
+            failures.push(report);
+        }
     }
     if !failures.is_empty() {
-        panic!("compiling C++ failed:\n{}", failures.join("\n"));
+        let mut report = String::from("compiling C++ failed:");
+        for failure in &failures {
+            report.push('\n');
+            report.push_str(failure);
+        }
+        panic!("{}", report);
     }
     objects
 }
@@ -521,15 +536,19 @@ impl Compilation {
     /// user's flags wins.
     fn start(
         compiler: &ToolCommand,
-        optimization: &[String],
+        optimization: &[&str],
         flags: &[String],
         source: &Path,
         object: &Path,
     ) -> Result<Compilation, String> {
         let mut command = compiler.command();
+        for flag in optimization {
+            command.arg(flag);
+        }
+        for flag in flags {
+            command.arg(flag);
+        }
         command
-            .args(optimization)
-            .args(flags)
             .arg("-c")
             .arg(source)
             .arg("-o")
@@ -557,21 +576,23 @@ fn archive(archiver: &ToolCommand, library: &Path, objects: &[PathBuf]) {
     // removed sources do not linger.
     let _ = fs::remove_file(library);
     let mut command = archiver.command();
-    command.arg("crs").arg(library).args(objects);
-    if let Err(report) = run(command, "archiving the compiled C++") {
+    command.arg("crs").arg(library);
+    for object in objects {
+        command.arg(object);
+    }
+    let description = format!("{:?}", command);
+    if let Err(report) = checked("archiving the compiled C++", &description, command.output()) {
         panic!("{}", report);
     }
-}
-
-fn run(mut command: Command, what: &str) -> Result<(), String> {
-    let output = command.output();
-    checked(what, &format!("{:?}", command), output)
 }
 
 /// `Ok` when the command ran and succeeded, or else a report of `what`
 /// failed, with the command and its output.
 fn checked(what: &str, command: &str, output: io::Result<Output>) -> Result<(), String> {
-    let output = output.map_err(|e| format!("{}: cannot run {}: {}", what, command, e))?;
+    let output = match output {
+        Ok(output) => output,
+        Err(e) => return Err(format!("{}: cannot run {}: {}", what, command, e)),
+    };
     if output.status.success() {
         return Ok(());
     }
@@ -588,8 +609,12 @@ fn checked(what: &str, command: &str, output: io::Result<Output>) -> Result<(), 
 /// The shared C++ runtime to link: libc++ where the flags or the platform
 /// select it, libstdc++ otherwise.
 fn cxx_runtime(user_flags: &[String]) -> &'static str {
-    let macos = env::var("CARGO_CFG_TARGET_OS").map_or(false, |os| os == "macos");
-    if macos || user_flags.iter().any(|flag| flag == "-stdlib=libc++") {
+    let macos = match env::var("CARGO_CFG_TARGET_OS") {
+        Ok(os) => os == "macos",
+        Err(_) => false,
+    };
+    let libcxx = user_flags.contains(&"-stdlib=libc++".to_string());
+    if macos || libcxx {
         "c++"
     } else {
         "stdc++"
