@@ -73,13 +73,16 @@ cold_builds() {
     printf '%s\n' "${rows[@]: -2}"
   done
   # The adapter's medians over the yardstick's, which carry over to a
-  # machine of another speed better than seconds do.
+  # machine of another speed better than seconds do. The CPU limit is a
+  # number of seconds, so it is set against the release yardstick's CPU,
+  # which measures the machine, in both profiles.
   printf '%s\n' "${rows[@]}" | awk '{ wall[$1, $2] = $3; cpu[$1, $2] = $4 }
     END { for (p = 1; p <= 2; p++) { profile = p == 1 ? "release" : "dev"
-            printf "%-8s adapter/yardstick: wall %.2fx, cpu %.2fx\n", profile,
-              wall[profile, "adapter"] / wall[profile, "syn-yardstick"], cpu[profile, "adapter"] / cpu[profile, "syn-yardstick"] } }'
-  echo "(target: the adapter no slower in wall time than the yardstick, at most 4.5 s of CPU"
-  echo " where the yardstick takes 3.1-3.4 s in release: 1.3-1.45x its CPU)"
+            printf "%-8s adapter/yardstick: wall %.2fx, cpu %.2fx; cpu over the release yardstick %.2fx\n", profile,
+              wall[profile, "adapter"] / wall[profile, "syn-yardstick"], cpu[profile, "adapter"] / cpu[profile, "syn-yardstick"],
+              cpu[profile, "adapter"] / cpu["release", "syn-yardstick"] } }'
+  echo "(target: the adapter no slower in wall time than the yardstick of its profile, and at most"
+  echo " 4.5 s of CPU where the release yardstick takes 3.1-3.4 s: 1.3-1.45x the release yardstick's CPU)"
 }
 
 if $cold_only; then
