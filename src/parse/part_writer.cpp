@@ -51,12 +51,15 @@ std::optional<unsigned> respanned_levels(const TokenStream& written, const Token
 }  // namespace
 
 TokenStream& PartWriter::open() {
-  if (open_ == scratch_.size()) scratch_.emplace_back();
-  return scratch_[open_++];
+  if (open_ / kChunk == scratch_.size()) scratch_.emplace_back().reserve(kChunk);
+  std::vector<TokenStream>& chunk = scratch_[open_ / kChunk];
+  if (open_ % kChunk == chunk.size()) chunk.emplace_back();
+  return chunk[open_++ % kChunk];
 }
 
 ast::Tokens PartWriter::close(size_t begin, size_t end, bool keep) {
-  TokenStream& written = scratch_[--open_];
+  --open_;
+  TokenStream& written = scratch_[open_ / kChunk][open_ % kChunk];
   ast::Tokens part;
   if (keep && !written.empty()) part = keep_part(written, begin, end);
   written.clear();

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <span>
 #include <vector>
 
@@ -40,8 +39,10 @@ class PartWriter {
   const TokenStream& input_;
   ast::RebuiltParts& rebuilt_;
   ast::NodeStore<ast::Attribute>& attributes_;
-  // A deque, so that the streams that are open keep their place as more open.
-  std::deque<TokenStream> scratch_;
+  // In chunks that never grow past the room reserved for them, so that the
+  // streams that are open keep their place as more open.
+  static constexpr size_t kChunk = 16;
+  std::vector<std::vector<TokenStream>> scratch_;
   size_t open_ = 0;
 };
 
