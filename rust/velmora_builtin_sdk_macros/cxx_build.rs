@@ -159,8 +159,9 @@ pub fn core_units(core_dir: &Path) -> Vec<Unit> {
     let mut costs = Vec::new();
     for sources in &stages {
         let mut cost = STAGE_OVERHEAD;
+        // The sources are watched already, as listed and with the folder.
         for source in sources {
-            cost += statements(&read(source));
+            cost += statements(&checked_io(fs::read_to_string(source), "reading", source));
         }
         costs.push(cost);
     }
