@@ -1,4 +1,9 @@
+// The crate documentation: the README, then the minimal host that it ends
+// with and a crate using that host, both run as doctests. Every other example
+// includes the same host, so all of them run from the packaged crate.
 #![doc = include_str!("../README.md")]
+#![doc = concat!("```\n", include_str!("../doc/minimal_host.rs"), "# fn main() {}\n```\n")]
+#![doc = include_str!("../doc/using_the_host.md")]
 #![deny(missing_docs)]
 
 extern crate proc_macro;
@@ -17,9 +22,9 @@ use proc_macro::TokenStream;
 /// ignored.
 ///
 /// ```
-/// # // The hidden host of the examples: the repository's example host, whose
-/// # // items the generated code reaches through `crate::` paths.
-/// # pub use velmora_host::{builtin_contracts, xdr, Error, Host, HostError, Symbol, Val};
+/// // `Host`, `HostError` and the other `crate::` names: the minimal host at
+/// // the end of the crate documentation.
+/// # include!("../doc/minimal_host.rs");
 /// use velmora_builtin_sdk_macros::contracttype;
 /// use velmora_env_common::{TryFromVal, TryIntoVal};
 ///
@@ -31,7 +36,7 @@ use proc_macro::TokenStream;
 /// }
 ///
 /// # fn main() -> Result<(), HostError> {
-/// let host = Host::new();
+/// let host = Host::default();
 /// let allowance = Allowance { amount: 250, expires: 10 };
 /// let val: Val = allowance.try_into_val(&host)?;
 /// assert_eq!(Allowance::try_from_val(&host, &val)?, allowance);
@@ -63,9 +68,9 @@ pub fn contracttype(attr: TokenStream, item: TokenStream) -> TokenStream {
 /// with two or more fields are refused. Unions are refused.
 ///
 /// ```
-/// # // The hidden host of the examples: the repository's example host, whose
-/// # // items the generated code reaches through `crate::` paths.
-/// # pub use velmora_host::{builtin_contracts, xdr, Error, Host, HostError, Symbol, Val};
+/// // `Host`, `HostError` and the other `crate::` names: the minimal host at
+/// // the end of the crate documentation.
+/// # include!("../doc/minimal_host.rs");
 /// use velmora_builtin_sdk_macros::ContractType;
 /// use velmora_env_common::{TryFromVal, TryIntoVal};
 ///
@@ -76,7 +81,7 @@ pub fn contracttype(attr: TokenStream, item: TokenStream) -> TokenStream {
 /// }
 ///
 /// # fn main() -> Result<(), HostError> {
-/// let host = Host::new();
+/// let host = Host::default();
 /// let val: Val = Grant::Amount(7).try_into_val(&host)?;
 /// assert_eq!(Grant::try_from_val(&host, &val)?, Grant::Amount(7));
 /// # Ok(())
@@ -100,9 +105,9 @@ pub fn derive_contract_type(input: TokenStream) -> TokenStream {
 /// Arguments given to the attribute are ignored.
 ///
 /// ```
-/// # // The hidden host of the examples: the repository's example host, whose
-/// # // items the generated code reaches through `crate::` paths.
-/// # pub use velmora_host::{builtin_contracts, xdr, Error, Host, HostError, Symbol, Val};
+/// // `Host`, `HostError` and the other `crate::` names: the minimal host at
+/// // the end of the crate documentation.
+/// # include!("../doc/minimal_host.rs");
 /// mod counter {
 ///     use velmora_builtin_sdk_macros::contractimpl;
 ///     use velmora_env_common::TryIntoVal;
@@ -122,8 +127,8 @@ pub fn derive_contract_type(input: TokenStream) -> TokenStream {
 /// use builtin_contracts::BuiltinContract;
 ///
 /// # fn main() -> Result<(), HostError> {
-/// let host = Host::new();
-/// let add = host.symbol_new("add")?;
+/// let host = Host::default();
+/// let add = host.symbol("add")?;
 /// let sum = counter::Counter.call(&add, &host, &[Val::from_u32(2), Val::from_u32(40)])?;
 /// assert_eq!(sum.as_u32(), Some(42));
 /// # Ok(())
