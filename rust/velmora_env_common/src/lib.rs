@@ -15,6 +15,11 @@
 //!
 //! Generated code calls `.try_into_val(env)` without importing anything, so
 //! the module where a macro expands must have `use velmora_env_common::TryIntoVal;`.
+//!
+//! Each trait's documentation shows an implementation. The documentation of
+//! `velmora_builtin_sdk_macros` says what a host must provide around the
+//! generated code, all of it, and ends with a complete minimal host built on
+//! this crate alone.
 
 #![deny(missing_docs)]
 
