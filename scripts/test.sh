@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs every test, stage by stage: the formatting check; the core's unit
 # tests, the tool's golden tests and the tests that drive rustc through cargo
-# (default preset); then the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer with a 30-second smoke run of each fuzz harness
-# (fuzz preset, clang); last the thread test under ThreadSanitizer.
+# (default preset); the corpus of real crates; the crates built and tested
+# with Debian's older rustc and cargo for the minimum Rust version (skipped
+# where those cannot be installed); then the unit tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer with a 30-second smoke run
+# of each fuzz harness (fuzz preset, clang); last the thread test under
+# ThreadSanitizer.
 #
 # Every stage runs even when an earlier one failed. A stage starts with a
 # `== stage: NAME` line and its output is kept in build/test-logs/NAME.log
@@ -215,6 +218,7 @@ fi
 check_stage format scripts/check-format.sh
 preset_stage default
 check_stage corpus scripts/corpus-test.sh build/default/tools/expand/velmora-expand
+check_stage msrv scripts/msrv-test.sh
 preset_stage fuzz
 preset_stage tsan --target threads_test -- -R '^Threads\.'
 
