@@ -2,6 +2,13 @@
 # Checks for what a script needs and says how to get what is missing.
 # Sourced by the scripts in this folder.
 
+# rustup's toolchain goes first where it is installed: the minimum-version
+# stage installs Debian's older rustc and cargo in /usr/bin, which must not
+# stand in for it wherever PATH lists /usr/bin earlier.
+if [ -x "$HOME/.cargo/bin/cargo" ]; then
+  PATH="$HOME/.cargo/bin:$PATH"
+fi
+
 # require TOOL...: every TOOL must be on PATH; `gtest` stands for the
 # GoogleTest headers.
 require() {
