@@ -10,8 +10,41 @@
 namespace velmora {
 namespace {
 
+// `#[cfg(...)]`, also when a declarative macro wrote the attribute's contents
+// as a fragment (`#[$meta]`, which arrives in an invisible group).
+bool is_cfg_attribute(const ast::Attribute& attr) {
+  TokenStream tokens;
+  emit(attr, tokens);
+  if (tokens.size() < 2 || !tokens[0].is_punct('#') ||
+      !tokens[1].is_group_open(Delimiter::Bracket)) {
+    return false;
+  }
+  size_t first = 2;
+  size_t end = first + tokens[1].inner_size();
+  while (first < end && tokens[first].is_group_open(Delimiter::None) &&
+         first + tokens[first].tree_size() == end) {
+    end = first + 1 + tokens[first].inner_size();
+    ++first;
+  }
+  return end - first >= 2 && tokens[first].is_ident("cfg") &&
+         tokens[first + 1].is_group_open(Delimiter::Parenthesis) &&
+         first + 1 + tokens[first + 1].tree_size() == end;
+}
+
+// An attribute macro sees a method before its `#[cfg]` attributes are
+// applied; repeated on the method's arm, they remove the arm wherever they
+// remove the method, and a call by its name then finds no function.
+std::vector<const ast::Attribute*> cfg_attributes(const ast::ImplItemFn& method) {
+  std::vector<const ast::Attribute*> cfgs;
+  for (const ast::Attribute& attr : method.attrs) {
+    if (is_cfg_attribute(attr)) cfgs.push_back(&attr);
+  }
+  return cfgs;
+}
+
 void write_method_arm(const ast::ImplItemFn& method, size_t index, TokenSink& out) {
   static const Template kArm(R"(
+    #(#Cfg)*
     #Index => {
         if args.len() == #Count {
             #(
@@ -43,7 +76,10 @@ void write_method_arm(const ast::ImplItemFn& method, size_t index, TokenSink& ou
     QuoteValue(*inputs[k + 1].ty).write_to(to);
   };
   const auto position = [](size_t k, TokenSink& to) { QuoteValue(UsizeLiteral{k}).write_to(to); };
-  kArm.expand(out, {{"Index", UsizeLiteral{index}},
+  const std::vector<const ast::Attribute*> cfgs = cfg_attributes(method);
+  const auto cfg = [&cfgs](size_t k, TokenSink& to) { QuoteValue(*cfgs[k]).write_to(to); };
+  kArm.expand(out, {{"Cfg", lazy_list(cfgs.size(), cfg)},
+                    {"Index", UsizeLiteral{index}},
                     {"Count", UsizeLiteral{count}},
                     {"Method", method.sig.ident},
                     {"Arg", lazy_list(count, arg)},
