@@ -258,9 +258,9 @@ TEST(Codec, WhatNoLexerOfRustcMakesIsTakenVerbatim) {
 // (which no generator gives it), ends the expansion rather than reach the
 // adapter as a record it could not make.
 TEST(Codec, VerbatimTokenAwayFromItsPlaceEndsTheExpansion) {
-  InputTrees trees;
-  Decoded decoded =
-      decode_stream(BufferBuilder().literal("0x", 1).ident("crate", 2, true).span(), &trees);
+  const BufferBuilder input = BufferBuilder().literal("0x", 1).ident("crate", 2, true);
+  InputTrees trees;  // refers to the bytes of `input`
+  Decoded decoded = decode_stream(input.span(), &trees);
   trees.seal();
   ASSERT_TRUE(decoded.ok()) << decoded.failure;
   for (size_t i = 0; i < 2; ++i) {

@@ -60,6 +60,12 @@ class FunctionSetTest : public ::testing::Test {
     return generate(block.self_ty, get_methods(block));
   }
 
+  // The generator's output for the impl block in `source`.
+  TokenStream generated_for(std::string_view source) {
+    const ast::ItemImpl block = parse(source);
+    return generated(block.self_ty, get_methods(block));
+  }
+
   // The golden text of the generator's output for `source`.
   std::string golden_text(std::string_view source) {
     const ast::ItemImpl block = parse(source);
@@ -147,6 +153,28 @@ INSTANTIATE_TEST_SUITE_P(
             "cfg_methods",
             "impl C { #[inline] #[cfg(test)] fn a(h: H) {} "
             "#[cfg(any())] #[doc = \"b\"] #[cfg(feature = \"x\")] fn b(h: H) {} }"}));
+
+// Methods of one name, which `#[cfg]` picks among, answer at every position
+// of the name, so that the one left answers whichever the host's lookup
+// gives; a name that no `cfg` picks among keeps its arms as they were.
+TEST_F(FunctionSetTest, MethodsOfOneNamePickedByCfgAnswerAtEachOfItsPositions) {
+  const std::string picked = testing::text_of(generated_for(
+      "impl C { #[cfg(a)] fn f(h: H, x: u8) {} fn g(h: H) {} #[cfg(not(a))] fn f(h: H) {} "
+      "fn k(h: H) {} fn k(h: H) {} }"));
+  EXPECT_NE(picked.find("# [ cfg ( a ) ] 0usize | 2usize = > { if args . len ( ) = = 1usize"),
+            std::string::npos)
+      << picked;
+  EXPECT_NE(picked.find("} 1usize = > {"), std::string::npos) << picked;
+  EXPECT_NE(
+      picked.find("# [ cfg ( not ( a ) ) ] 0usize | 2usize = > { if args . len ( ) = = 0usize"),
+      std::string::npos)
+      << picked;
+  EXPECT_NE(picked.find("} 3usize = > {"), std::string::npos) << picked;
+  EXPECT_NE(picked.find("} 4usize = > {"), std::string::npos) << picked;
+  EXPECT_NE(picked.find("= & [ & \"f\" , & \"g\" , & \"f\" , & \"k\" , & \"k\" ]"),
+            std::string::npos)
+      << picked;
+}
 
 // Only an attribute that is `cfg(...)` and nothing else guards an arm; the
 // contents of a `meta` fragment count as written.

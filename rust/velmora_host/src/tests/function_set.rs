@@ -96,6 +96,17 @@ mod contract {
         pub fn last(_host: &Host) -> Result<u32, HostError> {
             Ok(4)
         }
+
+        /// Two methods of one name, of which `#[cfg]` keeps the second.
+        #[cfg(not(test))]
+        pub fn twin(_host: &Host, x: i64) -> Result<i64, HostError> {
+            Ok(x)
+        }
+
+        #[cfg(test)]
+        pub fn twin(_host: &Host, x: u32) -> Result<u32, HostError> {
+            Ok(x * 2)
+        }
     }
 }
 
@@ -204,7 +215,8 @@ fn unknown_functions_do_not_exist() {
 }
 
 /// A method that `#[cfg]` removes takes its arm along: its name answers as
-/// an unknown one, and every method that remains answers by its own name.
+/// an unknown one, and every method that remains answers by its own name,
+/// also the one that `#[cfg]` keeps of two that share a name.
 #[test]
 fn methods_configured_out_do_not_exist() {
     let host = Host::new();
@@ -222,6 +234,7 @@ fn methods_configured_out_do_not_exist() {
         ("first", &[][..], 1),
         ("in_tests", &[Val::from_u32(5)][..], 8),
         ("last", &[][..], 4),
+        ("twin", &[Val::from_u32(21)][..], 42),
     ];
     for (name, args, answer) in answers {
         let val = call(&Configured, &host, name, args).expect(name);
