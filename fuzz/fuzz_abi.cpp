@@ -1,13 +1,16 @@
 // libFuzzer harness: the C interface on raw buffers. Byte 0 picks the macro
 // (modulo 3), the rest is the item buffer. The decoder refuses a malformed
-// buffer with a reason and gives back exactly the bytes it accepted; the whole
-// call accepts what the decoder accepts and answers with a result whose
-// records are sound once its input group and input identifier records are
-// replaced by the input trees that they stand for.
+// buffer with a reason and gives back exactly the bytes it accepted (verbatim
+// tokens among them); the whole call accepts what the decoder accepts (but a
+// verbatim token that cannot go back by its handle) and answers with a result
+// whose records are sound once its input group and input token records are
+// replaced by the input trees that they stand for, and whose other records
+// the adapter can make: none is a verbatim token.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "abi/abi.h"
@@ -36,7 +39,7 @@ size_t record_size(std::span<const uint8_t> bytes, size_t at) {
     case VELMORA_TAG_GROUP_CLOSE:
       return 2;
     case VELMORA_TAG_INPUT_GROUP:
-    case VELMORA_TAG_INPUT_IDENT:
+    case VELMORA_TAG_INPUT_TOKEN:
       return 6;
   }
   check(false);
@@ -44,13 +47,16 @@ size_t record_size(std::span<const uint8_t> bytes, size_t at) {
 }
 
 bool is_input_tree_record(uint8_t tag) {
-  return tag == VELMORA_TAG_INPUT_GROUP || tag == VELMORA_TAG_INPUT_IDENT;
+  return tag == VELMORA_TAG_INPUT_GROUP || tag == VELMORA_TAG_INPUT_TOKEN;
 }
 
-// The output with every input tree record replaced by the input's bytes.
-std::vector<uint8_t> substitute_input_trees(std::span<const uint8_t> output,
-                                            const abi::InputTrees& trees) {
-  std::vector<uint8_t> plain;
+struct SplitOutput {
+  std::vector<uint8_t> plain;    // every input tree record replaced by the input's bytes
+  std::vector<uint8_t> written;  // the records that the adapter makes itself
+};
+
+SplitOutput split_output(std::span<const uint8_t> output, const abi::InputTrees& trees) {
+  SplitOutput split;
   for (size_t at = 0; at < output.size();) {
     check(output.size() - at >= 2);
     size_t size = record_size(output, at);
@@ -59,13 +65,14 @@ std::vector<uint8_t> substitute_input_trees(std::span<const uint8_t> output,
       const abi::InputTrees::Tree* tree = trees.find(Span{read_u32(output, at + 2)});
       check(tree != nullptr);
       check((tree->bytes[0] == VELMORA_TAG_GROUP_OPEN) == (output[at] == VELMORA_TAG_INPUT_GROUP));
-      plain.insert(plain.end(), tree->bytes.begin(), tree->bytes.end());
+      split.plain.insert(split.plain.end(), tree->bytes.begin(), tree->bytes.end());
     } else {
-      plain.insert(plain.end(), output.begin() + at, output.begin() + at + size);
+      split.plain.insert(split.plain.end(), output.begin() + at, output.begin() + at + size);
+      split.written.insert(split.written.end(), output.begin() + at, output.begin() + at + size);
     }
     at += size;
   }
-  return plain;
+  return split;
 }
 
 std::vector<uint32_t> handles_of(const TokenStream& stream) {
@@ -81,18 +88,31 @@ std::vector<uint32_t> handles_of(const TokenStream& stream) {
   return handles;
 }
 
+// A verbatim token whose handle is the call site's or another token's too
+// cannot go back by its handle; the adapter gives each token a handle of its
+// own, but a buffer here may not.
+bool is_lost_verbatim_token(const VelmoraResult& result) {
+  const std::string_view message(reinterpret_cast<const char*>(result.data), result.len);
+  return message.find("cannot be given back to the compiler") != std::string_view::npos;
+}
+
 void check_result(const VelmoraResult& result, const abi::Decoded& input,
                   const abi::InputTrees& trees) {
-  check(result.failed == (input.ok() ? 0 : 1));
   check(result.len == 0 || result.data != nullptr);
   if (result.failed) {
     check(result.len > 0);
+    check(!input.ok() || is_lost_verbatim_token(result));
     return;
   }
-  std::vector<uint8_t> plain =
-      substitute_input_trees(std::span<const uint8_t>(result.data, result.len), trees);
-  abi::Decoded output = abi::decode_stream(plain);
+  check(input.ok());
+  const SplitOutput split = split_output(std::span<const uint8_t>(result.data, result.len), trees);
+  abi::Decoded output = abi::decode_stream(split.plain);
   check(output.ok());
+  // Input trees are whole groups or single tokens, so what is left pairs up.
+  abi::Decoded written = abi::decode_stream(split.written);
+  check(written.ok());
+  check(std::none_of(written.tokens.begin(), written.tokens.end(),
+                     [](const Token& token) { return token.verbatim(); }));
   const std::vector<uint32_t> input_handles = handles_of(input.tokens);
   check_stream(output.tokens, [&](Span span) {
     return span.is_call_site() ||

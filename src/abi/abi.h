@@ -25,7 +25,7 @@
  *                      2 [ ], 3 invisible          u32 whole span
  *   4    group close   0                           nothing
  *   5    input group   0                           u32 open span
- *   6    input ident   0                           u32 span
+ *   6    input token   0                           u32 span
  *
  * Group open and group close records pair up like brackets around the records
  * of the group's contents. An input group record appears only in results: it
@@ -33,12 +33,17 @@
  * has that handle, unchanged, so that the adapter hands back the compiler's
  * own group instead of rebuilding it token by token.
  *
- * Identifier records carry every identifier the compiler hands over,
- * including `$crate` (the crate of a `macro_rules!` definition, written by
- * its expansion), which no macro can make with `Ident::new`. An input ident
- * record appears only in results: it stands for the input identifier record
- * whose span has that handle, unchanged, and the adapter hands back the
- * compiler's own identifier. Results use it for `$crate` and nothing else.
+ * Identifier and literal records carry every identifier and literal the
+ * compiler hands over, including some that no macro can make with
+ * `Ident::new` or by parsing a `Literal`: `$crate` (the crate of a
+ * `macro_rules!` definition, written by its expansion), and the tokens that
+ * an IDE's proc-macro server hands over while the user types, which rustc's
+ * lexer never makes (literals such as `0x`, `1e` or `'ab'`, identifiers such
+ * as `r#crate` or `r#_`). An input token record appears only in results: it
+ * stands for the input identifier or literal record whose span has that
+ * handle, unchanged, and the adapter hands back the compiler's own token.
+ * Results use it for those tokens and nothing else, so the adapter can make
+ * every identifier and literal record of a result.
  *
  * Literal records carry no kind: the core classifies a literal from its text
  * on the way in, so the adapter needs no knowledge of literal syntax.
@@ -72,7 +77,7 @@ enum {
   VELMORA_TAG_GROUP_OPEN = 3,
   VELMORA_TAG_GROUP_CLOSE = 4,
   VELMORA_TAG_INPUT_GROUP = 5,
-  VELMORA_TAG_INPUT_IDENT = 6
+  VELMORA_TAG_INPUT_TOKEN = 6
 };
 
 enum { VELMORA_FLAG_RAW = 1, VELMORA_FLAG_JOINT = 1 };

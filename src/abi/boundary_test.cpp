@@ -105,7 +105,7 @@ TEST(Boundary, UnchangedInputTreesOfTheItemComeBackByHandle) {
   EXPECT_EQ(bytes, BufferBuilder()
                        .ident("S", 1)
                        .input_group(2)
-                       .input_ident(6)
+                       .input_token(6)
                        .punct(':', 7, true)
                        .punct(':', 8)
                        .ident("S", 9)

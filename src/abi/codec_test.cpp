@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testing/buffer_builder.h"
+#include "tokens/error.h"
 
 namespace velmora::abi {
 namespace {
@@ -134,7 +135,7 @@ std::vector<MalformedCase> malformed_cases() {
   return {
       {"unknown tag", BufferBuilder().u8(9).u8(0), "unknown record tag 9 (record at byte 0)"},
       {"input group in an input", BufferBuilder().input_group(4), "unknown record tag 5"},
-      {"input identifier in an input", BufferBuilder().input_ident(4), "unknown record tag 6"},
+      {"input identifier in an input", BufferBuilder().input_token(4), "unknown record tag 6"},
       {"unknown identifier flag", BufferBuilder().u8(VELMORA_TAG_IDENT).u8(2).u32(1).text("a"),
        "unknown flags 2"},
       {"unknown punct flag", BufferBuilder().u8(VELMORA_TAG_PUNCT).u8(4).u32(1).u8('+'),
@@ -151,26 +152,10 @@ std::vector<MalformedCase> malformed_cases() {
       {"text longer than the buffer", BufferBuilder().u8(VELMORA_TAG_IDENT).u8(0).u32(1).u32(~0u),
        "the token buffer ends inside a record"},
       {"empty identifier", BufferBuilder().ident("", 1), "empty text"},
-      {"identifier with a space", BufferBuilder().ident("a b", 1), "invalid identifier text"},
-      {"identifier starting with a digit", BufferBuilder().ident("1a", 1),
-       "invalid identifier text"},
-      {"raw self", BufferBuilder().ident("self", 1, true), "invalid identifier text"},
       {"identifier of invalid UTF-8", BufferBuilder().ident("a\xC0\xAF", 1),
-       "invalid identifier text"},
+       "identifier text is not valid UTF-8"},
       {"identifier of a surrogate", BufferBuilder().ident("\xED\xA0\x80", 1),
-       "invalid identifier text"},
-      {"identifier of non-identifier characters", BufferBuilder().ident("\xE2\x82\xAC", 1),
-       "invalid identifier text"},
-      {"identifier of a symbol new in Unicode 16.0", BufferBuilder().ident("\xF0\x9C\xB0\x80", 1),
-       "invalid identifier text"},
-      {"identifier starting with a Garay digit", BufferBuilder().ident("\xF0\x90\xB5\x80", 1),
-       "invalid identifier text"},
-      {"identifier starting with a joiner", BufferBuilder().ident("\xE2\x80\x8Dz", 1),
-       "invalid identifier text"},
-      {"raw $crate", BufferBuilder().ident("$crate", 1, true), "invalid identifier text"},
-      {"dollar alone", BufferBuilder().ident("$", 1), "invalid identifier text"},
-      {"dollar before another name", BufferBuilder().ident("$self", 1), "invalid identifier text"},
-      {"$crate with more", BufferBuilder().ident("$crates", 1), "invalid identifier text"},
+       "identifier text is not valid UTF-8"},
       {"punct NUL", BufferBuilder().punct('\0', 1), "invalid punctuation character 0"},
       {"punct letter", BufferBuilder().punct('a', 1), "invalid punctuation character 97"},
       {"punct bracket", BufferBuilder().punct('(', 1), "invalid punctuation character 40"},
@@ -178,14 +163,6 @@ std::vector<MalformedCase> malformed_cases() {
        "literal text is not valid UTF-8"},
       {"literal beyond U+10FFFF", BufferBuilder().literal("\"\xF4\x90\x80\x80\"", 1),
        "literal text is not valid UTF-8"},
-      {"literal that is an identifier", BufferBuilder().literal("abc", 1),
-       "literal text is not a single literal"},
-      {"two literals", BufferBuilder().literal("1 2", 1), "literal text is not a single literal"},
-      {"negative number", BufferBuilder().literal("-1", 1), "literal text is not a single literal"},
-      {"unterminated string", BufferBuilder().literal("\"abc", 1),
-       "literal text is not a single literal"},
-      {"literal with a comment", BufferBuilder().literal("1 // one", 1),
-       "literal text is not a single literal"},
   };
 }
 
@@ -222,6 +199,83 @@ TEST(Codec, EveryIdentifierTheCompilerHandsOverIsAccepted) {
     ASSERT_EQ(decoded.tokens.size(), 1u) << c.what;
     EXPECT_EQ(decoded.tokens[0].text(), c.text) << c.what;
     EXPECT_EQ(decoded.tokens[0].raw(), c.raw) << c.what;
+  }
+}
+
+// What rustc's lexer never makes but an IDE's server hands over while the
+// user types (and anything else of valid UTF-8): taken as a verbatim token of
+// the record's kind, with its text and flags, which encodes to the same record.
+TEST(Codec, WhatNoLexerOfRustcMakesIsTakenVerbatim) {
+  struct Case {
+    const char* what;
+    BufferBuilder buffer;
+  };
+  const Case cases[] = {
+      {"identifier with a space", BufferBuilder().ident("a b", 1)},
+      {"identifier starting with a digit", BufferBuilder().ident("1a", 1)},
+      {"raw self", BufferBuilder().ident("self", 1, true)},
+      {"raw crate", BufferBuilder().ident("crate", 1, true)},
+      {"raw Self", BufferBuilder().ident("Self", 1, true)},
+      {"raw super", BufferBuilder().ident("super", 1, true)},
+      {"raw underscore", BufferBuilder().ident("_", 1, true)},
+      {"identifier of non-identifier characters", BufferBuilder().ident("\xE2\x82\xAC", 1)},
+      {"identifier of a symbol new in Unicode 16.0", BufferBuilder().ident("\xF0\x9C\xB0\x80", 1)},
+      {"identifier starting with a Garay digit", BufferBuilder().ident("\xF0\x90\xB5\x80", 1)},
+      {"identifier starting with a joiner", BufferBuilder().ident("\xE2\x80\x8Dz", 1)},
+      {"raw $crate", BufferBuilder().ident("$crate", 1, true)},
+      {"dollar alone", BufferBuilder().ident("$", 1)},
+      {"dollar before another name", BufferBuilder().ident("$self", 1)},
+      {"$crate with more", BufferBuilder().ident("$crates", 1)},
+      {"hexadecimal prefix alone", BufferBuilder().literal("0x", 1)},
+      {"binary prefix alone", BufferBuilder().literal("0b", 1)},
+      {"exponent without digits", BufferBuilder().literal("1e", 1)},
+      {"signed exponent without digits", BufferBuilder().literal("1.0e+", 1)},
+      {"two characters in a character literal", BufferBuilder().literal("'ab'", 1)},
+      {"unknown escape", BufferBuilder().literal("\"\\q\"", 1)},
+      {"unterminated string", BufferBuilder().literal("\"abc", 1)},
+      {"unterminated string ending in a backslash", BufferBuilder().literal("\"abc\\", 1)},
+      {"literal that is an identifier", BufferBuilder().literal("abc", 1)},
+      {"two literals", BufferBuilder().literal("1 2", 1)},
+      {"negative number", BufferBuilder().literal("-1", 1)},
+      {"literal with a comment", BufferBuilder().literal("1 // one", 1)},
+  };
+  for (const Case& c : cases) {
+    InputTrees trees;
+    Decoded decoded = decode_stream(c.buffer.span(), &trees);
+    trees.seal();
+    ASSERT_TRUE(decoded.ok()) << c.what << ": " << decoded.failure;
+    ASSERT_EQ(decoded.tokens.size(), 1u) << c.what;
+    const Token& token = decoded.tokens[0];
+    EXPECT_TRUE(token.verbatim()) << c.what;
+    EXPECT_EQ(token.is_ident(), c.buffer.bytes()[0] == VELMORA_TAG_IDENT) << c.what;
+    EXPECT_EQ(token.suffix_len(), 0u) << c.what;
+    EXPECT_EQ(encode(decoded.tokens), c.buffer.bytes()) << c.what;
+    EXPECT_EQ(encode(decoded.tokens, &trees), BufferBuilder().input_token(1).bytes()) << c.what;
+  }
+}
+
+// A token that only its handle can give back, with another span than its own
+// (which no generator gives it), ends the expansion rather than reach the
+// adapter as a record it could not make.
+TEST(Codec, VerbatimTokenAwayFromItsPlaceEndsTheExpansion) {
+  const BufferBuilder input = BufferBuilder().literal("0x", 1).ident("crate", 2, true);
+  InputTrees trees;  // refers to the bytes of `input`
+  Decoded decoded = decode_stream(input.span(), &trees);
+  trees.seal();
+  ASSERT_TRUE(decoded.ok()) << decoded.failure;
+  for (size_t i = 0; i < 2; ++i) {
+    for (Span elsewhere : {Span::call_site(), Span{2 - static_cast<uint32_t>(i)}, Span{3}}) {
+      TokenStream output;
+      output.push(decoded.tokens[i]);
+      output[0].span = elsewhere;
+      try {
+        encode(output, &trees);
+        ADD_FAILURE() << "token " << i << " at span " << elsewhere.handle << " was encoded";
+      } catch (const ExpansionFailure& failure) {
+        EXPECT_NE(failure.message.find(i == 0 ? "`0x`" : "`r#crate`"), std::string::npos)
+            << failure.message;
+      }
+    }
   }
 }
 
@@ -272,7 +326,7 @@ TEST(Codec, UnchangedInputGroupComesBackAsAnInputGroupRecord) {
   EXPECT_EQ(encode(output, &input.trees), BufferBuilder().ident("g", 0).input_group(2).bytes());
 }
 
-TEST(Codec, InputDollarCrateComesBackAsAnInputIdentifierRecord) {
+TEST(Codec, InputDollarCrateComesBackAsAnInputTokenRecord) {
   InputFixture input;
   TokenStream output;
   output.push(input.tokens[kDollarCrate]);
@@ -281,17 +335,17 @@ TEST(Codec, InputDollarCrateComesBackAsAnInputIdentifierRecord) {
   output.push_ident("f", false, Span{1});
   output.push(input.tokens[kDollarCrate]);
   EXPECT_EQ(encode(output, &input.trees), BufferBuilder()
-                                              .input_ident(11)
+                                              .input_token(11)
                                               .punct(':', 0, true)
                                               .punct(':', 0)
                                               .ident("f", 1)
-                                              .input_ident(11)
+                                              .input_token(11)
                                               .bytes());
 }
 
 // Only the input's own `$crate` can go back by handle; a `$crate` with any
 // other span is written out in full (a plain name with an input span never is
-// an input identifier record).
+// an input token record).
 TEST(Codec, DollarCrateWithAnotherSpanIsEncodedInFull) {
   InputFixture input;
   TokenStream output;
@@ -318,7 +372,7 @@ TEST(Codec, ChangedGroupIsEncodedInFullAroundItsUnchangedParts) {
                                               .punct(',', 6, true)
                                               .input_group(7)
                                               .close()
-                                              .input_ident(11)
+                                              .input_token(11)
                                               .bytes());
 }
 

@@ -25,7 +25,8 @@ bool is_valid_utf8(std::string_view text) {
   return unicode::find_invalid_utf8(text) == text.size();
 }
 
-// Every identifier the compiler can hand over, and nothing else.
+// Every identifier that rustc's lexer makes; the compiler's own `$crate`
+// too.
 bool is_valid_ident_text(std::string_view text, bool raw) {
   if (is_compiler_only_ident(text, raw)) return true;
   if (unicode::is_ascii(text)) return is_valid_ascii_ident(text, raw);
@@ -100,12 +101,23 @@ class Decoder {
       return false;
     }
     bool raw = (flags & VELMORA_FLAG_RAW) != 0;
-    if (!is_valid_ident_text(text, raw)) return fail("invalid identifier text");
-    if (trees_ != nullptr && is_compiler_only_ident(text, raw)) {
+    if (!is_valid_utf8(text)) return fail("identifier text is not valid UTF-8");
+    if (is_valid_ident_text(text, raw)) {
+      result_.tokens.push_ident(text, raw, span);
+    } else {
+      result_.tokens.push_verbatim_ident(text, raw, span);
+    }
+    add_if_given_back_by_handle(span);
+    return true;
+  }
+
+  // An input token that the adapter cannot make is given back as the
+  // compiler's own, by its handle.
+  void add_if_given_back_by_handle(Span span) {
+    const Token& token = result_.tokens.tokens().back();
+    if (trees_ != nullptr && is_given_back_by_handle(token)) {
       trees_->add(span, 1, bytes_.subspan(record_start_, pos_ - record_start_));
     }
-    result_.tokens.push_ident(std::move(text), raw, span);
-    return true;
   }
 
   bool punct(uint8_t flags) {
@@ -123,9 +135,10 @@ class Decoder {
     std::string text;
     if (!known_flags(flags, 0) || !read_span(span) || !read_text(text)) return false;
     if (!is_valid_utf8(text)) return fail("literal text is not valid UTF-8");
-    std::optional<ClassifiedLiteral> classified = classify_literal(text);
-    if (!classified) return fail("literal text is not a single literal");
-    result_.tokens.push_literal(classified->kind, std::move(text), classified->suffix_len, span);
+    const ClassifiedLiteral classified =
+        classify_literal(text).value_or(ClassifiedLiteral{LiteralKind::Verbatim, 0});
+    result_.tokens.push_literal(classified.kind, text, classified.suffix_len, span);
+    add_if_given_back_by_handle(span);
     return true;
   }
 

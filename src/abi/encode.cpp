@@ -4,6 +4,7 @@
 
 #include "abi/abi.h"
 #include "abi/codec.h"
+#include "tokens/error.h"
 
 namespace velmora::abi {
 namespace {
@@ -78,16 +79,25 @@ bool comes_back_unchanged(const TokenStream& stream, size_t first, const InputTr
 // when such a tree is always encoded in full.
 std::optional<uint8_t> input_tree_tag(const Token& token) {
   if (token.is_group_open()) return VELMORA_TAG_INPUT_GROUP;
-  if (token.is_ident() && is_compiler_only_ident(token.text(), token.raw())) {
-    return VELMORA_TAG_INPUT_IDENT;
-  }
+  if (is_given_back_by_handle(token)) return VELMORA_TAG_INPUT_TOKEN;
   return std::nullopt;
+}
+
+[[noreturn]] void cannot_give_back(const Token& token) {
+  const std::string text = token.is_ident() ? token.display_text() : std::string(token.text());
+  throw ExpansionFailure{"the token `" + text +
+                         "` lost its place in the input and cannot be given back to the compiler"};
 }
 
 }  // namespace
 
 bool is_compiler_only_ident(std::string_view text, bool raw) {
   return !raw && text == "$crate";
+}
+
+bool is_given_back_by_handle(const Token& token) {
+  return token.verbatim() ||
+         (token.is_ident() && is_compiler_only_ident(token.text(), token.raw()));
 }
 
 void InputTrees::add(Span span, size_t tree_size, std::span<const uint8_t> bytes) {
@@ -122,6 +132,7 @@ void encode_stream(const TokenStream& stream, std::vector<uint8_t>& out, const I
         i += token.tree_size();
         continue;
       }
+      if (token.verbatim()) cannot_give_back(token);
     }
     encode_token(token, out);
     ++i;

@@ -1,7 +1,10 @@
 #include "derive_fn/function_set.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "quote/quote.h"
@@ -10,9 +13,75 @@
 namespace velmora {
 namespace {
 
-void write_method_arm(const ast::ImplItemFn& method, size_t index, TokenSink& out) {
+// `#[cfg(...)]`, also when a declarative macro wrote the attribute's contents
+// as a fragment (`#[$meta]`, which arrives in an invisible group).
+bool is_cfg_attribute(const ast::Attribute& attr) {
+  TokenStream tokens;
+  emit(attr, tokens);
+  if (tokens.size() < 2 || !tokens[0].is_punct('#') ||
+      !tokens[1].is_group_open(Delimiter::Bracket)) {
+    return false;
+  }
+  size_t first = 2;
+  size_t end = first + tokens[1].inner_size();
+  while (first < end && tokens[first].is_group_open(Delimiter::None) &&
+         first + tokens[first].tree_size() == end) {
+    end = first + 1 + tokens[first].inner_size();
+    ++first;
+  }
+  return end - first >= 2 && tokens[first].is_ident("cfg") &&
+         tokens[first + 1].is_group_open(Delimiter::Parenthesis) &&
+         first + 1 + tokens[first + 1].tree_size() == end;
+}
+
+using CfgList = std::vector<const ast::Attribute*>;
+
+// An attribute macro sees a method before its `#[cfg]` attributes are
+// applied; repeated on the method's arm, they remove the arm wherever they
+// remove the method, and a call by its name then finds no function.
+CfgList cfg_attributes(const ast::ImplItemFn& method) {
+  CfgList cfgs;
+  for (const ast::Attribute& attr : method.attrs) {
+    if (is_cfg_attribute(attr)) cfgs.push_back(&attr);
+  }
+  return cfgs;
+}
+
+// Methods that share a name, which `#[cfg]` leaves one of, each answer at every
+// position of the name in FNS: whichever of them the host's lookup gives, the
+// method that remains answers there. Every other method answers at its own.
+class SharedNames {
+ public:
+  SharedNames(const std::vector<const ast::ImplItemFn*>& methods,
+              const std::vector<CfgList>& cfgs) {
+    if (std::ranges::all_of(cfgs, [](const CfgList& list) { return list.empty(); })) return;
+    std::unordered_map<std::string, std::vector<size_t>> by_name;
+    for (size_t i = 0; i < methods.size(); ++i)
+      by_name[methods[i]->sig.ident.display_text()].push_back(i);
+    for (auto& [name, positions] : by_name) {
+      const bool picked =
+          std::ranges::any_of(positions, [&](size_t i) { return !cfgs[i].empty(); });
+      if (positions.size() > 1 && picked) positions_.emplace(name, std::move(positions));
+    }
+  }
+
+  // The positions of the method's name when it shares them, in order; else
+  // none.
+  std::span<const size_t> shared_positions(const ast::ImplItemFn& method) const {
+    if (positions_.empty()) return {};
+    const auto found = positions_.find(method.sig.ident.display_text());
+    return found == positions_.end() ? std::span<const size_t>() : found->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::vector<size_t>> positions_;
+};
+
+void write_method_arm(const ast::ImplItemFn& method, std::span<const size_t> positions,
+                      const CfgList& cfgs, TokenSink& out) {
   static const Template kArm(R"(
-    #Index => {
+    #(#Cfg)*
+    #Index #(| #Also)* => {
         if args.len() == #Count {
             #(
                 let #Arg: #ArgType = args
@@ -43,7 +112,13 @@ void write_method_arm(const ast::ImplItemFn& method, size_t index, TokenSink& ou
     QuoteValue(*inputs[k + 1].ty).write_to(to);
   };
   const auto position = [](size_t k, TokenSink& to) { QuoteValue(UsizeLiteral{k}).write_to(to); };
-  kArm.expand(out, {{"Index", UsizeLiteral{index}},
+  const auto cfg = [&cfgs](size_t k, TokenSink& to) { QuoteValue(*cfgs[k]).write_to(to); };
+  const auto also = [&positions](size_t k, TokenSink& to) {
+    QuoteValue(UsizeLiteral{positions[k + 1]}).write_to(to);
+  };
+  kArm.expand(out, {{"Cfg", lazy_list(cfgs.size(), cfg)},
+                    {"Index", UsizeLiteral{positions[0]}},
+                    {"Also", lazy_list(positions.size() - 1, also)},
                     {"Count", UsizeLiteral{count}},
                     {"Method", method.sig.ident},
                     {"Arg", lazy_list(count, arg)},
@@ -104,7 +179,15 @@ void derive_contract_function_set(const ast::Type& self_ty,
     const std::string text = methods[i]->sig.ident.display_text();
     QuoteValue(StringLiteral{text}).write_to(to);
   };
-  const auto arm = [&methods](size_t i, TokenSink& to) { write_method_arm(*methods[i], i, to); };
+  std::vector<CfgList> cfgs;
+  cfgs.reserve(methods.size());
+  for (const ast::ImplItemFn* method : methods)
+    cfgs.push_back(cfg_attributes(*method));
+  const SharedNames shared(methods, cfgs);
+  const auto arm = [&](size_t i, TokenSink& to) {
+    const std::span<const size_t> positions = shared.shared_positions(*methods[i]);
+    write_method_arm(*methods[i], positions.empty() ? std::span(&i, 1) : positions, cfgs[i], to);
+  };
   write_sized(out, [&](TokenSink& to) {
     kImpl.expand(to, {{"Type", self_ty},
                       {"Name", lazy_list(methods.size(), name)},

@@ -60,6 +60,12 @@ class FunctionSetTest : public ::testing::Test {
     return generate(block.self_ty, get_methods(block));
   }
 
+  // The generator's output for the impl block in `source`.
+  TokenStream generated_for(std::string_view source) {
+    const ast::ItemImpl block = parse(source);
+    return generated(block.self_ty, get_methods(block));
+  }
+
   // The golden text of the generator's output for `source`.
   std::string golden_text(std::string_view source) {
     const ast::ItemImpl block = parse(source);
@@ -140,7 +146,69 @@ INSTANTIATE_TEST_SUITE_P(
                             "impl C { fn a(h: H) {} const X: u32 = 0; fn b(h: H) {} type T = u8; "
                             "fn c(h: H, x: u32) {} }"},
         // A raw method name is listed with its prefix.
-        testing::GoldenCase{"raw_method_name", "impl C { fn r#match(host: &Host) {} }"}));
+        testing::GoldenCase{"raw_method_name", "impl C { fn r#match(host: &Host) {} }"},
+        // A method's `cfg` attributes stand before its arm too, with their
+        // spans; its name stays listed, and the other attributes stay off.
+        testing::GoldenCase{
+            "cfg_methods",
+            "impl C { #[inline] #[cfg(test)] fn a(h: H) {} "
+            "#[cfg(any())] #[doc = \"b\"] #[cfg(feature = \"x\")] fn b(h: H) {} }"}));
+
+// Methods of one name, which `#[cfg]` picks among, answer at every position
+// of the name, so that the one left answers whichever the host's lookup
+// gives; a name that no `cfg` picks among keeps its arms as they were.
+TEST_F(FunctionSetTest, MethodsOfOneNamePickedByCfgAnswerAtEachOfItsPositions) {
+  const std::string picked = testing::text_of(generated_for(
+      "impl C { #[cfg(a)] fn f(h: H, x: u8) {} fn g(h: H) {} #[cfg(not(a))] fn f(h: H) {} "
+      "fn k(h: H) {} fn k(h: H) {} }"));
+  EXPECT_NE(picked.find("# [ cfg ( a ) ] 0usize | 2usize = > { if args . len ( ) = = 1usize"),
+            std::string::npos)
+      << picked;
+  EXPECT_NE(picked.find("} 1usize = > {"), std::string::npos) << picked;
+  EXPECT_NE(
+      picked.find("# [ cfg ( not ( a ) ) ] 0usize | 2usize = > { if args . len ( ) = = 0usize"),
+      std::string::npos)
+      << picked;
+  EXPECT_NE(picked.find("} 3usize = > {"), std::string::npos) << picked;
+  EXPECT_NE(picked.find("} 4usize = > {"), std::string::npos) << picked;
+  EXPECT_NE(picked.find("= & [ & \"f\" , & \"g\" , & \"f\" , & \"k\" , & \"k\" ]"),
+            std::string::npos)
+      << picked;
+}
+
+// Only an attribute that is `cfg(...)` and nothing else guards an arm; the
+// contents of a `meta` fragment count as written.
+TEST_F(FunctionSetTest, OnlyCfgAttributesGuardTheArmOfTheirMethod) {
+  const struct {
+    std::string_view attribute;
+    bool guards;
+  } cases[] = {
+      {"#[cfg(test)]", true},
+      {"#[cfg(all(unix, feature = \"x\"))]", true},
+      {"#[$(cfg(test))]", true},
+      {"#[$($(cfg(any())))]", true},
+      {"#[cfg_attr(test, cfg(any()))]", false},
+      {"#[r#cfg(test)]", false},
+      {"#[cfg]", false},
+      {"#[cfg = \"test\"]", false},
+      {"#[core::cfg(test)]", false},
+      {"#[inline]", false},
+      {"/** cfg(test) */", false},
+  };
+  for (const auto& c : cases) {
+    testing::Source source = testing::lex_with_invisible_groups(
+        "impl C { " + std::string(c.attribute) + " fn a(h: H) {} fn b(h: H) {} }");
+    Result<ast::ItemImpl> block = parse_item_impl(source.tokens);
+    ASSERT_TRUE(block.ok()) << c.attribute;
+    const std::string text =
+        testing::text_of(generated(block.value().self_ty, get_methods(block.value())));
+    const size_t first_arm = text.find("0usize = >");
+    ASSERT_NE(first_arm, std::string::npos) << c.attribute;
+    const bool guarded = text.compare(first_arm - 2, 2, "] ") == 0;
+    EXPECT_EQ(guarded, c.guards) << c.attribute << "\n" << text;
+    EXPECT_EQ(text.find("] 1usize"), std::string::npos) << "the next arm is left alone";
+  }
+}
 
 // A method with one parameter, with none, and with a receiver first all take
 // no arguments: the first parameter is dropped whatever it is, without a

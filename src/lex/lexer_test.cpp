@@ -37,6 +37,8 @@ const char* kind_name(LiteralKind kind) {
       return "Integer";
     case LiteralKind::Float:
       return "Float";
+    case LiteralKind::Verbatim:
+      return "Verbatim";
   }
   return "?";
 }

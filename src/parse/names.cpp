@@ -23,6 +23,7 @@ static_assert(std::ranges::is_sorted(kReservedWords));
 }  // namespace
 
 bool is_reserved_word(const Token& token) {
+  if (token.verbatim()) return token.is_ident();
   if (!token.is_ident() || token.raw()) return false;
   return std::ranges::binary_search(kReservedWords, token.text());
 }

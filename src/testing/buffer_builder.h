@@ -45,7 +45,7 @@ class BufferBuilder {
   }
   BufferBuilder& close() { return u8(VELMORA_TAG_GROUP_CLOSE).u8(0); }
   BufferBuilder& input_group(uint32_t open) { return u8(VELMORA_TAG_INPUT_GROUP).u8(0).u32(open); }
-  BufferBuilder& input_ident(uint32_t span) { return u8(VELMORA_TAG_INPUT_IDENT).u8(0).u32(span); }
+  BufferBuilder& input_token(uint32_t span) { return u8(VELMORA_TAG_INPUT_TOKEN).u8(0).u32(span); }
 
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   std::span<const uint8_t> span() const { return bytes_; }

@@ -232,6 +232,11 @@ void TokenStream::push_ident(std::string_view text, bool raw, Span span) {
   tokens_.push_back(token);
 }
 
+void TokenStream::push_verbatim_ident(std::string_view text, bool raw, Span span) {
+  push_ident(text, raw, span);
+  tokens_.back().bits_ |= Token::kVerbatimIdent;
+}
+
 void TokenStream::push_punct(char c, Spacing spacing, Span span) {
   Token token = Token::make(TokenKind::Punct, spacing == Spacing::Joint ? 1 : 0, span);
   token.bits_ |= static_cast<uint32_t>(static_cast<unsigned char>(c)) << Token::kPunctShift;
@@ -300,7 +305,7 @@ bool same_token(const Token& a, const Token& b) {
   if (a.kind() != b.kind() || a.span != b.span) return false;
   switch (a.kind()) {
     case TokenKind::Ident:
-      return a.raw() == b.raw() && a.text() == b.text();
+      return a.raw() == b.raw() && a.verbatim() == b.verbatim() && a.text() == b.text();
     case TokenKind::Punct:
       return a.punct() == b.punct() && a.spacing() == b.spacing();
     case TokenKind::Literal:

@@ -50,6 +50,7 @@ enum class LiteralKind : uint8_t {
   Byte,        // b'c'
   Integer,     // 12, 0x1f, 3usize
   Float,       // 1.5, 1e3, 2f32
+  Verbatim,    // a text that lexes as no one literal (see Token::verbatim)
 };
 
 // The text of an identifier or a literal, stored once in a TextArena: its
@@ -140,7 +141,7 @@ class ExpansionTexts {
 
 // One entry of a stream: 16 bytes whatever its kind. Which accessors mean
 // something depends on `kind()`:
-//   Ident:      text() (without any r# prefix), raw(), span
+//   Ident:      text() (without any r# prefix), raw(), verbatim(), span
 //   Punct:      punct(), spacing(), span
 //   Literal:    text() (exactly as written, suffix included), literal_kind(),
 //               suffix_len() (bytes of text that are the suffix), span
@@ -153,6 +154,16 @@ class Token {
  public:
   TokenKind kind() const { return static_cast<TokenKind>(bits_ & kKindMask); }
   bool raw() const { return (bits_ & kFlag) != 0; }
+  // A token that the compiler handed over as an identifier or a literal
+  // although rustc's lexer makes no such token, as an IDE's server does while
+  // the user types (`0x`, `1e`, `'ab'`, `r#crate`): its text is kept exactly
+  // as it came, never read, and it goes back to the compiler as the token it
+  // was. A verbatim literal has the kind Verbatim, no suffix and the text of
+  // the literal record.
+  bool verbatim() const {
+    return is_ident() ? (bits_ & kVerbatimIdent) != 0
+                      : is_literal() && literal_kind() == LiteralKind::Verbatim;
+  }
   Spacing spacing() const { return (bits_ & kFlag) != 0 ? Spacing::Joint : Spacing::Alone; }
   char punct() const { return static_cast<char>(bits_ >> kPunctShift); }
   LiteralKind literal_kind() const { return static_cast<LiteralKind>(sub() & 0xf); }
@@ -199,10 +210,11 @@ class Token {
   friend class TokenStream;
 
   // bits_: the kind in bits 0-2; from bit 3 a raw or joint flag, a literal
-  // kind or a delimiter; from bit 5 a group's inner size, from bit 8 a punct's
-  // character.
+  // kind or a delimiter; bit 4 an identifier's verbatim flag; from bit 5 a
+  // group's inner size, from bit 8 a punct's character.
   static constexpr uint32_t kKindMask = 0x7;
   static constexpr uint32_t kFlag = 0x8;
+  static constexpr uint32_t kVerbatimIdent = 0x10;
   static constexpr unsigned kSubShift = 3;
   static constexpr unsigned kInnerShift = 5;
   static constexpr unsigned kPunctShift = 8;
@@ -254,6 +266,9 @@ class TokenStream {
   // is the business of tokens/ident.h and tokens/literal.h. A text given here
   // is copied into the stream's own arena.
   void push_ident(std::string_view text, bool raw, Span span);
+  // An identifier record that no identifier of rustc's is (see
+  // Token::verbatim).
+  void push_verbatim_ident(std::string_view text, bool raw, Span span);
   void push_punct(char c, Spacing spacing, Span span);
   void push_literal(LiteralKind kind, std::string_view text, uint32_t suffix_len, Span span);
   // Opens a group; every push until the matching `close_group` lands inside it.

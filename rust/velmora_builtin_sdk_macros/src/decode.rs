@@ -5,7 +5,7 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 use crate::buffer::{
     malformed, Reader, DELIMITER_BRACE, DELIMITER_BRACKET, DELIMITER_NONE, DELIMITER_PARENTHESIS,
     FLAG_JOINT, FLAG_RAW, TAG_GROUP_CLOSE, TAG_GROUP_OPEN, TAG_IDENT, TAG_INPUT_GROUP,
-    TAG_INPUT_IDENT, TAG_LITERAL, TAG_PUNCT,
+    TAG_INPUT_TOKEN, TAG_LITERAL, TAG_PUNCT,
 };
 use crate::encode::InputTable;
 
@@ -66,8 +66,8 @@ fn literal(table: &InputTable, reader: &mut Reader) -> TokenTree {
     TokenTree::Literal(literal)
 }
 
-/// The compiler's own tree that an input group or input identifier record
-/// stands for.
+/// The compiler's own tree that an input group or input token record stands
+/// for.
 fn input_tree<T: Clone + Into<TokenTree>>(found: Option<&T>, missing: &str) -> TokenTree {
     found
         .cloned()
@@ -112,9 +112,9 @@ pub fn decode(bytes: &[u8], table: &InputTable) -> TokenStream {
                 table.group(reader.u32()),
                 "an input group that the input never had",
             ),
-            TAG_INPUT_IDENT => input_tree(
-                table.ident(reader.u32()),
-                "an input identifier that the input never had",
+            TAG_INPUT_TOKEN => input_tree(
+                table.token(reader.u32()),
+                "an input token that the input never had",
             ),
             _ => malformed("unknown record tag"),
         };

@@ -1,29 +1,24 @@
 //! The compiler's token streams into the core's buffers.
 
-use proc_macro::{Delimiter, Group, Ident, Spacing, Span, TokenStream, TokenTree};
+use proc_macro::{Delimiter, Group, Spacing, Span, TokenStream, TokenTree};
 
 use crate::buffer::{
     Writer, DELIMITER_BRACE, DELIMITER_BRACKET, DELIMITER_NONE, DELIMITER_PARENTHESIS, FLAG_JOINT,
     FLAG_RAW, TAG_GROUP_CLOSE, TAG_GROUP_OPEN, TAG_IDENT, TAG_LITERAL, TAG_PUNCT,
 };
 
-/// The compiler's spans, groups and identifiers behind the handles of one
-/// expansion's input. Handle 0 is the call site; every other handle indexes
-/// `spans`.
+/// The compiler's spans, groups, identifiers and literals behind the handles
+/// of one expansion's input. Handle 0 is the call site; every other handle
+/// indexes `spans`.
 pub struct InputTable {
     spans: Vec<Span>,
     /// The input groups by the handle of their open span, in rising order.
     groups: Vec<(u32, Group)>,
-    /// The input identifiers that `Ident::new` cannot make, by the handle of
-    /// their span, in rising order.
-    idents: Vec<(u32, Ident)>,
-}
-
-/// The identifiers that the compiler hands over but that no macro can make:
-/// `$crate`, written by a `macro_rules!` expansion. The core sends them back
-/// by handle (as it documents in `abi/abi.h`).
-fn is_compiler_only(name: &str) -> bool {
-    name == "$crate"
+    /// The input identifiers and literals by the handle of their span, in
+    /// rising order. The core sends back by handle those that no macro could
+    /// make (`$crate`, and what an IDE's server hands over while the user
+    /// types: `0x`, `r#crate`), which only it can tell, as `abi/abi.h` says.
+    tokens: Vec<(u32, TokenTree)>,
 }
 
 fn by_handle<T>(entries: &[(u32, T)], handle: u32) -> Option<&T> {
@@ -36,7 +31,7 @@ impl InputTable {
         InputTable {
             spans: vec![Span::call_site()],
             groups: Vec::new(),
-            idents: Vec::new(),
+            tokens: Vec::new(),
         }
     }
 
@@ -54,8 +49,8 @@ impl InputTable {
         by_handle(&self.groups, open_handle)
     }
 
-    pub fn ident(&self, handle: u32) -> Option<&Ident> {
-        by_handle(&self.idents, handle)
+    pub fn token(&self, handle: u32) -> Option<&TokenTree> {
+        by_handle(&self.tokens, handle)
     }
 }
 
@@ -95,20 +90,23 @@ pub fn encode(stream: TokenStream, table: &mut InputTable) -> Vec<u8> {
                 out.header(TAG_IDENT, flags);
                 out.u32(handle);
                 out.text(name);
-                if flags == 0 && is_compiler_only(name) {
-                    table.idents.push((handle, ident));
-                }
+                table.tokens.push((handle, TokenTree::Ident(ident)));
             }
             TokenTree::Punct(punct) => {
                 let joint = punct.spacing() == Spacing::Joint;
                 out.header(TAG_PUNCT, if joint { FLAG_JOINT } else { 0 });
                 out.u32(table.add(punct.span()));
-                out.u8(punct.as_char() as u8);
+                // No punctuation of Rust is past ASCII; such a character goes
+                // as NUL, which the core refuses, rather than truncated into
+                // another one.
+                out.u8(u8::try_from(punct.as_char()).unwrap_or(0));
             }
             TokenTree::Literal(literal) => {
+                let handle = table.add(literal.span());
                 out.header(TAG_LITERAL, 0);
-                out.u32(table.add(literal.span()));
+                out.u32(handle);
                 out.text(&literal.to_string());
+                table.tokens.push((handle, TokenTree::Literal(literal)));
             }
             TokenTree::Group(group) => {
                 out.header(TAG_GROUP_OPEN, delimiter_code(group.delimiter()));

@@ -64,9 +64,53 @@ mod contract {
 
     #[contractimpl]
     impl Empty {}
+
+    /// Methods under `#[cfg]`: `never` is configured out everywhere and
+    /// `not_in_tests` in a test build such as this one, the only build of
+    /// this module; the others stand around them so that positions shift.
+    pub struct Configured;
+
+    #[contractimpl]
+    impl Configured {
+        #[cfg(any())]
+        pub fn never(_host: &Host) -> Result<u32, HostError> {
+            Ok(0)
+        }
+
+        pub fn first(_host: &Host) -> Result<u32, HostError> {
+            Ok(1)
+        }
+
+        #[cfg(not(test))]
+        #[inline]
+        pub fn not_in_tests(_host: &Host) -> Result<u32, HostError> {
+            Ok(2)
+        }
+
+        #[inline]
+        #[cfg(test)]
+        pub fn in_tests(_host: &Host, x: u32) -> Result<u32, HostError> {
+            Ok(x + 3)
+        }
+
+        pub fn last(_host: &Host) -> Result<u32, HostError> {
+            Ok(4)
+        }
+
+        /// Two methods of one name, of which `#[cfg]` keeps the second.
+        #[cfg(not(test))]
+        pub fn twin(_host: &Host, x: i64) -> Result<i64, HostError> {
+            Ok(x)
+        }
+
+        #[cfg(test)]
+        pub fn twin(_host: &Host, x: u32) -> Result<u32, HostError> {
+            Ok(x * 2)
+        }
+    }
 }
 
-use contract::{Empty, Shuffler};
+use contract::{Configured, Empty, Shuffler};
 
 fn symbol(host: &Host, name: &str) -> Symbol {
     host.symbol_new(name).unwrap()
@@ -167,6 +211,34 @@ fn unknown_functions_do_not_exist() {
             &[symbol(&host, name).to_val()],
         );
         assert_eq!(err, expected, "{name}");
+    }
+}
+
+/// A method that `#[cfg]` removes takes its arm along: its name answers as
+/// an unknown one, and every method that remains answers by its own name,
+/// also the one that `#[cfg]` keeps of two that share a name.
+#[test]
+fn methods_configured_out_do_not_exist() {
+    let host = Host::new();
+    for name in ["never", "not_in_tests"] {
+        let err = call(&Configured, &host, name, &[]).expect_err(name);
+        let expected = HostError::new(
+            ScErrorType::Context,
+            ScErrorCode::MissingValue,
+            "function does not exist",
+            &[symbol(&host, name).to_val()],
+        );
+        assert_eq!(err, expected, "{name}");
+    }
+    let answers = [
+        ("first", &[][..], 1),
+        ("in_tests", &[Val::from_u32(5)][..], 8),
+        ("last", &[][..], 4),
+        ("twin", &[Val::from_u32(21)][..], 42),
+    ];
+    for (name, args, answer) in answers {
+        let val = call(&Configured, &host, name, args).expect(name);
+        assert_eq!(val, Val::from_u32(answer), "{name}");
     }
 }
 
