@@ -259,6 +259,7 @@ bool parse_header(Parser& p, ast::ItemImpl& block) {
   if (!p.peek_ident("impl")) return p.fail_expected("`impl`");
   block.impl_token = p.take();
   if (peek_impl_generics(p) && !parse::parse_generic_params(p, block.generics)) return false;
+  if (p.peek_ident("const")) block.constness = p.take();
   return parse_trait_and_self_type(p, block) &&
          parse::parse_where_clause(p, block.generics.where_clause);
 }
