@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values("impl const Tr for S {}",
                       "impl<T: [const] Tr> const Tr for S<T> { fn f() {} }",
                       "unsafe impl<T> const !Tr for S<T> {}", "impl !Tr for S {}",
-                      "impl const S {}",
+                      "impl const S {}", "impl Tr for S { type const N: usize = 3; }",
                       "impl<T> S<T> where T: const Tr + Tr<method(..): Send> { fn f(x: impl "
                       "[const] Tr) -> unsafe<'a> &'a u8 {} }"));
 

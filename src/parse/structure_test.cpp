@@ -251,7 +251,7 @@ TEST(ImplParts, AVariadicTakesTheRestOfTheList) {
 TEST(ImplParts, ItemKindsInOrder) {
   const ast::ItemImpl item = block(
       "impl<T> Tr for S<T> where T: Copy { #![a] const A: u8 = 1; fn a() {} type B = u8; "
-      "m!(x); n! { y } fn b(&self) {} static Z: u8 = 0; }");
+      "m!(x); n! { y } fn b(&self) {} static Z: u8 = 0; type const C: u8 = 2; }");
   EXPECT_EQ(text_of_node(item.trait_), "Tr for");
   EXPECT_EQ(text_of_node(item.self_ty), "S < T >");
   EXPECT_EQ(text_of_node(item.generics.where_clause), "where T : Copy");
@@ -260,11 +260,12 @@ TEST(ImplParts, ItemKindsInOrder) {
   for (const ast::ImplItem& impl_item : item.items)
     kinds.push_back(impl_item.kind);
   using K = ast::ImplItemKind;
-  EXPECT_EQ(kinds,
-            (std::vector<K>{K::Const, K::Fn, K::Type, K::Macro, K::Macro, K::Fn, K::Verbatim}));
+  EXPECT_EQ(kinds, (std::vector<K>{K::Const, K::Fn, K::Type, K::Macro, K::Macro, K::Fn, K::Verbatim,
+                                   K::Const}));
   EXPECT_EQ(text_of_node(item.items[3].tokens), "m ! ( x ) ;");
   EXPECT_EQ(text_of_node(item.items[4].tokens), "n ! { y }");
   EXPECT_EQ(text_of_node(item.items[6].tokens), "static Z : u8 = 0 ;");
+  EXPECT_EQ(text_of_node(item.items[7].tokens), "type const C : u8 = 2 ;");
 }
 
 TEST(ImplParts, TraitAndSelfType) {
