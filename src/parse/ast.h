@@ -143,10 +143,12 @@ class OptionalType {
 struct Field {
   std::span<const Attribute> attrs;  // in the item's attribute store
   Tokens vis;                        // empty when there is none
+  OptionalToken unsafety;            // `unsafe`, named fields only
   OptionalToken ident;               // named fields only
   OptionalToken colon;               // named fields only
   Type ty;
-  OptionalToken comma;  // the `,` after the field, if written
+  Tokens default_value;  // `= expr` as written; empty when none
+  OptionalToken comma;   // the `,` after the field, if written
 };
 
 enum class FieldsStyle { Named, Unnamed, Unit };
@@ -235,8 +237,9 @@ struct Signature {
   Generics generics;
   Span paren_span;                // whole span of the parameter group
   std::span<const FnArg> inputs;  // in the item's parameter store
-  Tokens variadic;                // `...` with its attributes and pattern; empty when none
-  Tokens output;                  // `-> Type`; empty when none
+  Tokens variadic;  // `...` with its attributes and pattern and the parameters after it; empty when
+                    // none
+  Tokens output;    // `-> Type`; empty when none
 };
 
 struct ImplItemFn {
@@ -261,7 +264,8 @@ struct ItemImpl {
   OptionalToken unsafety;
   Token impl_token;
   Generics generics;
-  Tokens trait_;  // `!`? path `for`; empty for an inherent impl
+  OptionalToken constness;  // `const` after the generics
+  Tokens trait_;            // `!`? path `for`; empty for an inherent impl
   Type self_ty;
   Span brace_span;  // whole span of the item group
   std::span<const Attribute> inner_attrs;

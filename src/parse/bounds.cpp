@@ -1,3 +1,4 @@
+#include "parse/generics.h"
 #include "parse/names.h"
 #include "parse/types.h"
 
@@ -7,17 +8,41 @@ namespace {
 
 bool parse_bound(Parser& p, TokenStream& out);
 
-// `?Sized`, `~const Tr`, `for<'a> Fn(&'a u8)`, `use<'a, T>` and plain trait
-// paths.
+// `[const]`: a bracket group holding `const` alone.
+bool peek_bracketed_const(const Parser& p, size_t n) {
+  if (!p.peek_group(Delimiter::Bracket, n)) return false;
+  Parser ahead(p);
+  for (size_t i = 0; i < n; ++i)
+    ahead.take();
+  const Parser inside = ahead.inside_group();
+  return inside.peek_ident("const") && inside.peek(1) == nullptr;
+}
+
+// `~const`, `const` or `[const]`, then `async`, then `?` or `!`, each
+// optional, in the order rustc reads them.
+bool parse_bound_modifiers(Parser& p, TokenStream& out) {
+  if (p.eat_punct('~', out)) {
+    if (!p.expect_ident("const", out)) return false;
+  } else if (peek_bracketed_const(p, 0)) {
+    p.copy_tree(out);
+  } else {
+    p.eat_ident("const", out);
+  }
+  if (peek_keyword_before_bound(p, "async")) p.copy(out);
+  if (!p.eat_punct('?', out)) p.eat_punct('!', out);
+  return true;
+}
+
+// `?Sized`, `const Tr`, `for<'a> Fn(&'a u8)`, `use<'a, T>` and plain trait
+// paths. A binder after the modifiers is rustc's to refuse.
 bool parse_trait_bound(Parser& p, TokenStream& out) {
   if (p.eat_ident("use", out)) {
     if (!p.peek_punct('<')) return p.fail_expected("`<`");
     return parse_generic_args(p, out);
   }
-  if (!p.eat_punct('?', out) && p.eat_punct('~', out)) {
-    if (!p.expect_ident("const", out)) return false;
-  }
-  if (p.peek_ident("for") && !parse_bound_lifetimes(p, out)) return false;
+  if (peek_binder(p) && !parse_binder(p, out)) return false;
+  if (!parse_bound_modifiers(p, out)) return false;
+  if (peek_binder(p) && !parse_binder(p, out)) return false;
   return parse_path(p, out);
 }
 
@@ -39,14 +64,21 @@ bool parse_bound(Parser& p, TokenStream& out) {
 
 }  // namespace
 
-bool can_begin_bound(const Parser& p) {
-  const Token* token = p.peek();
+bool peek_keyword_before_bound(const Parser& p, std::string_view word) {
+  if (!p.peek_ident(word) || p.peek_path_sep(1) || p.peek_punct('<', 1)) return false;
+  return can_begin_bound(p, 1);
+}
+
+bool can_begin_bound(const Parser& p, size_t n) {
+  const Token* token = p.peek(n);
   if (token == nullptr) return false;
+  if (token->is_ident("for")) return p.peek_punct('<', n + 1);
   if (token->is_ident()) {
-    return !is_reserved_word(*token) || token->is_ident("for") || token->is_ident("use");
+    return !is_reserved_word(*token) || token->is_ident("use") || token->is_ident("const");
   }
-  return p.peek_lifetime() || token->is_punct('?') || token->is_punct('~') || p.peek_path_sep() ||
-         token->is_group_open(Delimiter::Parenthesis);
+  return p.peek_lifetime(n) || token->is_punct('?') || token->is_punct('~') ||
+         token->is_punct('!') || p.peek_path_sep(n) ||
+         token->is_group_open(Delimiter::Parenthesis) || peek_bracketed_const(p, n);
 }
 
 bool parse_bounds(Parser& p, TokenStream& out, Plus plus) {
@@ -55,16 +87,6 @@ bool parse_bounds(Parser& p, TokenStream& out, Plus plus) {
   while (p.eat_punct('+', out)) {
     if (!can_begin_bound(p)) break;
     if (!parse_bound(p, out)) return false;
-  }
-  return true;
-}
-
-bool parse_bound_lifetimes(Parser& p, TokenStream& out) {
-  p.copy(out);  // `for`
-  if (!p.expect_punct('<', out)) return false;
-  while (!p.eat_punct('>', out)) {
-    if (!p.expect_lifetime(out)) return false;
-    if (!p.eat_punct(',', out) && !p.peek_punct('>')) return p.fail_expected("`,` or `>`");
   }
   return true;
 }

@@ -22,19 +22,32 @@ bool parse_list_comma(Parser& p, ast::OptionalToken& comma, std::string_view clo
   return p.at_end() || p.fail_expected("`,` or `" + std::string(close) + "`");
 }
 
+// `= expression`, kept as written up to the `,` that ends the variant or
+// the field: a discriminant, or a field's default value.
+bool parse_assigned_expression(Parser& p, ast::Tokens& assigned) {
+  if (!p.peek_punct('=')) return true;
+  return p.keep(assigned, [&](TokenStream& out) {
+    p.copy(out);  // `=`
+    return parse::copy_expression(p, ',', out);
+  });
+}
+
 bool parse_named_field(Parser& p, ast::Field& field) {
   if (!parse::parse_outer_attributes(p, field.attrs) || !parse::parse_visibility(p, field.vis)) {
     return false;
   }
+  if (p.peek_ident("unsafe")) field.unsafety = p.take();
   if (!parse_name(p, field.ident)) return false;
   if (!p.peek_single_colon()) return p.fail_expected("`:`");
   field.colon = p.take();
-  return parse::parse_type(p, field.ty) && parse_list_comma(p, field.comma, "}");
+  return parse::parse_type(p, field.ty) && parse_assigned_expression(p, field.default_value) &&
+         parse_list_comma(p, field.comma, "}");
 }
 
 bool parse_unnamed_field(Parser& p, ast::Field& field) {
   return parse::parse_outer_attributes(p, field.attrs) && parse::parse_visibility(p, field.vis) &&
-         parse::parse_type(p, field.ty) && parse_list_comma(p, field.comma, ")");
+         parse::parse_type(p, field.ty) && parse_assigned_expression(p, field.default_value) &&
+         parse_list_comma(p, field.comma, ")");
 }
 
 using FieldNodes = parse::NodeLists<ast::Field>;
@@ -61,21 +74,13 @@ bool peek_fields(const Parser& p) {
   return p.peek_group(Delimiter::Brace) || p.peek_group(Delimiter::Parenthesis);
 }
 
-// `= expression`, kept as written up to the `,` that ends the variant.
-bool parse_discriminant(Parser& p, ast::Tokens& discriminant) {
-  if (!p.peek_punct('=')) return true;
-  return p.keep(discriminant, [&](TokenStream& out) {
-    p.copy(out);  // `=`
-    return parse::copy_expression(p, ',', out);
-  });
-}
-
 bool parse_variant(Parser& p, FieldNodes& lists, ast::Variant& variant) {
   if (!parse::parse_outer_attributes(p, variant.attrs) || !parse_name(p, variant.ident)) {
     return false;
   }
   if (peek_fields(p) && !parse_fields(p, lists, variant.fields)) return false;
-  return parse_discriminant(p, variant.discriminant) && parse_list_comma(p, variant.comma, "}");
+  return parse_assigned_expression(p, variant.discriminant) &&
+         parse_list_comma(p, variant.comma, "}");
 }
 
 bool parse_variants(Parser& p, FieldNodes& lists, ast::DeriveInput& item) {

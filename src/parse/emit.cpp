@@ -98,9 +98,11 @@ void write_group(Delimiter delimiter, Span whole, const Sink& sink, Body body) {
 void write(const Field& node, const Sink& sink) {
   write_all(node.attrs, sink);
   write(node.vis, sink);
+  sink.push(node.unsafety);
   sink.push(node.ident);
   sink.push(node.colon);
   write(node.ty, sink);
+  write(node.default_value, sink);
   sink.push(node.comma);
 }
 
@@ -237,6 +239,7 @@ void emit(const ItemImpl& node, TokenStream& out) {
   sink.push(node.unsafety);
   sink.push(node.impl_token);
   write_generic_params(node.generics, sink);
+  sink.push(node.constness);
   write(node.trait_, sink);
   write(node.self_ty, sink);
   write(node.generics.where_clause, sink);

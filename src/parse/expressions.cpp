@@ -1,5 +1,6 @@
 #include "parse/expressions.h"
 
+#include "parse/generics.h"
 #include "parse/names.h"
 #include "parse/types.h"
 
@@ -28,10 +29,11 @@ bool copy_closure_params(Parser& p, TokenStream& out) {
 
 // Whether the tree copied last leaves the expression wanting an operand:
 // nothing yet, an operator, or a keyword such as `move`, `return` or `in`.
-// Literals, names, groups and the postfix `?` complete one.
+// Literals, names (`.await` and edition 2015's `async` or `try` among them),
+// groups and the postfix `?` complete one.
 bool wants_operand(const Token& last) {
   if (last.is_punct()) return !last.is_punct('?');
-  const bool value_word = last.is_ident("true") || last.is_ident("false") || last.is_ident("await");
+  const bool value_word = last.is_ident("true") || last.is_ident("false");
   return last.is_ident() && is_reserved_word(last) && !value_word;
 }
 
@@ -63,7 +65,7 @@ bool copy_expression(Parser& p, char terminator, TokenStream& out) {
       ok = parse_generic_args(p, out);
       operand_next = false;
     } else if (tree->is_ident("for") && p.tree_is_punct('<', 1)) {
-      ok = parse_bound_lifetimes(p, out);  // a closure's `for<'a>`
+      ok = parse_binder(p, out);  // a closure's `for<'a>`
     } else {
       operand_next = wants_operand(*tree);
       compound = tree->is_punct() && tree->spacing() == Spacing::Joint;

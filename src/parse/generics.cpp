@@ -63,8 +63,7 @@ bool parse_where_predicate(Parser& p, TokenStream& out) {
   if (p.peek_lifetime()) {
     p.copy(out, 2);
   } else {
-    const bool higher_ranked = p.peek_ident("for") && p.peek_punct('<', 1);
-    if (higher_ranked && !parse_bound_lifetimes(p, out)) return false;
+    if (peek_binder(p) && !parse_binder(p, out)) return false;
     if (!parse_type(p, out, Plus::Forbidden)) return false;
   }
   if (!p.peek_single_colon()) return p.fail_expected("`:`");
@@ -88,6 +87,21 @@ bool parse_generic_params(Parser& p, ast::Generics& generics) {
     }
   }
   generics.gt = p.take();
+  return true;
+}
+
+bool peek_binder(const Parser& p) {
+  return p.peek_ident("for") && p.peek_punct('<', 1);
+}
+
+bool parse_binder(Parser& p, TokenStream& out) {
+  p.copy(out);  // `for` or `unsafe`
+  if (!p.expect_punct('<', out)) return false;
+  while (!p.eat_punct('>', out)) {
+    ast::GenericParamKind kind = ast::GenericParamKind::Lifetime;
+    if (!parse_generic_param(p, kind, out)) return false;
+    if (!p.eat_punct(',', out) && !p.peek_punct('>')) return p.fail_expected("`,` or `>`");
+  }
   return true;
 }
 

@@ -11,6 +11,12 @@ namespace velmora::parse {
 // attributes. Leaves the where-clause alone.
 [[nodiscard]] bool parse_generic_params(Parser& p, ast::Generics& generics);
 
+// A binder, `for<...>` or `unsafe<...>`: the keyword and a parameter list as
+// written, in its order. rustc reads any generic parameters there (`for<'a:
+// 'b, T>`) and refuses all but plain lifetimes only after expansion.
+bool peek_binder(const Parser& p);
+[[nodiscard]] bool parse_binder(Parser& p, TokenStream& out);
+
 // `where` and its predicates, if it stands next; it ends before a brace
 // group, `;` or `=`.
 [[nodiscard]] bool parse_where_clause(Parser& p, TokenStream& out);

@@ -25,8 +25,15 @@ bool peek_defaultness(const Parser& p, std::initializer_list<std::string_view> i
   return false;
 }
 
+// `type const` begins a constant that generic arguments may name (`Tr<N =
+// 3>`), behind a feature gate.
+bool peek_const_item(const Parser& p) {
+  return p.peek_ident("const") || (p.peek_ident("type") && p.peek_ident("const", 1));
+}
+
 // `const NAME: Type = expression;`, the expression kept as written.
 bool parse_const_item(Parser& p, TokenStream& out) {
+  p.eat_ident("type", out);
   p.copy(out);  // `const`
   if (p.peek_ident("_")) {
     p.copy(out);
@@ -162,7 +169,7 @@ bool parse_impl_item(Parser& p, parse::ParamLists& params, ast::ImplItem& item) 
     item.kind = ast::ImplItemKind::Fn;
     return parse_fn_item(p, params, prefix, item.fn);
   }
-  if (p.peek_ident("const")) {
+  if (peek_const_item(p)) {
     item.kind = ast::ImplItemKind::Const;
   } else if (p.peek_ident("type")) {
     item.kind = ast::ImplItemKind::Type;
@@ -259,6 +266,7 @@ bool parse_header(Parser& p, ast::ItemImpl& block) {
   if (!p.peek_ident("impl")) return p.fail_expected("`impl`");
   block.impl_token = p.take();
   if (peek_impl_generics(p) && !parse::parse_generic_params(p, block.generics)) return false;
+  if (p.peek_ident("const")) block.constness = p.take();
   return parse_trait_and_self_type(p, block) &&
          parse::parse_where_clause(p, block.generics.where_clause);
 }

@@ -7,15 +7,17 @@ namespace velmora::parse {
 
 namespace {
 
-// Strict and reserved keywords, except the four that begin paths; sorted,
-// since every name the parser meets is looked up.
+// Strict and reserved keywords of every edition, except the four that begin
+// paths; sorted, since every name the parser meets is looked up. The words
+// that edition 2018 made keywords (`async`, `await`, `dyn`, `try`) are not
+// among them: a macro cannot tell its input's edition, and in edition 2015
+// they name items, fields, types and functions like any identifier.
 constexpr std::string_view kReservedWords[] = {
-    "_",      "abstract", "as",      "async",  "await",   "become",   "box",    "break",
-    "const",  "continue", "do",      "dyn",    "else",    "enum",     "extern", "false",
-    "final",  "fn",       "for",     "if",     "impl",    "in",       "let",    "loop",
-    "macro",  "match",    "mod",     "move",   "mut",     "override", "priv",   "pub",
-    "ref",    "return",   "static",  "struct", "trait",   "true",     "try",    "type",
-    "typeof", "unsafe",   "unsized", "use",    "virtual", "where",    "while",  "yield",
+    "_",      "abstract", "as",      "become", "box",     "break",  "const", "continue", "do",
+    "else",   "enum",     "extern",  "false",  "final",   "fn",     "for",   "if",       "impl",
+    "in",     "let",      "loop",    "macro",  "match",   "mod",    "move",  "mut",      "override",
+    "priv",   "pub",      "ref",     "return", "static",  "struct", "trait", "true",     "type",
+    "typeof", "unsafe",   "unsized", "use",    "virtual", "where",  "while", "yield",
 };
 
 static_assert(std::ranges::is_sorted(kReservedWords));

@@ -14,8 +14,20 @@ bool parse_segment_ident(Parser& p, TokenStream& out) {
   return true;
 }
 
-// `(A, B) -> C` after a segment such as `Fn`.
+// `(..)`, the arguments of return-type notation (`T::method(..): Send`).
+bool peek_any_args(const Parser& p) {
+  const Parser inside = p.inside_group();
+  const Token* first = inside.peek();
+  return first != nullptr && first->is_punct('.') && first->spacing() == Spacing::Joint &&
+         inside.peek_punct('.', 1) && inside.peek(2) == nullptr;
+}
+
+// `(A, B) -> C` after a segment such as `Fn`, or `(..)`.
 bool parse_parenthesized_args(Parser& p, TokenStream& out) {
+  if (peek_any_args(p)) {
+    p.copy_tree(out);
+    return true;
+  }
   return parse_type_list(p, out) && parse_return_type(p, out, Plus::Forbidden);
 }
 
@@ -30,21 +42,27 @@ bool parse_segment_args(Parser& p, TokenStream& out) {
   return true;
 }
 
+// A type or a const argument, whichever stands next.
+bool parse_type_or_const_arg(Parser& p, TokenStream& out, TypeShape& shape) {
+  if (!peek_const_arg(p)) return parse_type(p, out, Plus::Allowed, &shape);
+  copy_const_arg(p, out);
+  return true;
+}
+
+// A lifetime, a type, a const argument, or a name with what constrains it:
+// `Item = T`, `N = 3`, `Item: Bound`, `method(..): Send`. A lifetime that
+// `+` follows begins a trait object, as in `Box<'static + Tr>`.
 bool parse_generic_arg(Parser& p, TokenStream& out) {
-  if (p.peek_lifetime()) {
+  if (p.peek_lifetime() && !p.peek_punct('+', 2)) {
     p.copy(out, 2);
     return true;
   }
-  if (peek_const_arg(p)) {
-    copy_const_arg(p, out);
-    return true;
-  }
   TypeShape shape = TypeShape::Other;
-  if (!parse_type(p, out, Plus::Allowed, &shape)) return false;
+  if (!parse_type_or_const_arg(p, out, shape)) return false;
   if (shape != TypeShape::SingleSegmentPath) return true;
   if (p.peek_punct('=')) {
     p.copy(out);
-    return parse_type(p, out);
+    return parse_type_or_const_arg(p, out, shape);
   }
   if (p.peek_single_colon()) {
     p.copy(out);
@@ -125,12 +143,13 @@ bool peek_const_arg(const Parser& p) {
   if (token == nullptr) return false;
   return token->is_literal() || token->is_group_open(Delimiter::Brace) || token->is_ident("true") ||
          token->is_ident("false") ||
-         (token->is_punct('-') && p.peek(1) != nullptr && p.peek(1)->is_literal());
+         (token->is_punct('-') && p.peek(1) != nullptr && p.peek(1)->is_literal()) ||
+         (token->is_ident("const") && p.peek_group(Delimiter::Brace, 1));
 }
 
 void copy_const_arg(Parser& p, TokenStream& out) {
   if (peek_fragment_arg(p)) return p.copy_next_tree(out);
-  if (p.peek_punct('-')) p.copy(out);
+  if (!p.eat_punct('-', out)) p.eat_ident("const", out);
   p.copy_tree(out);
 }
 

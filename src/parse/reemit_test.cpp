@@ -120,6 +120,82 @@ INSTANTIATE_TEST_SUITE_P(
         "impl C { fn a(h: &Host, f: fn(u8) -> Vec<u8>, g: impl Fn(A) -> B + Send) -> Result<(), E> "
         "{} }"));
 
+// Edition 2015 names things with the words that edition 2018 made keywords;
+// `dyn` begins a trait object only where a bound follows it.
+INSTANTIATE_TEST_SUITE_P(
+    EditionNames, DeriveRoundTrip,
+    ::testing::Values("struct async {}", "enum dyn { dyn, async(try), await { try: u8 } }",
+                      "struct S(dyn::Foo, ::dyn::Foo, dyn<u8>, Vec<dyn>, async, try::X);",
+                      "struct S<'r, dyn, async: try + await>(dyn, &'r dyn, *const dyn) where dyn: "
+                      "Send, for<'a> &'a dyn: async;",
+                      "struct S { dyn: Box<dyn Tr>, a: &'static dyn Fn(dyn) -> dyn, b: Box<dyn "
+                      "'static + Tr>, c: Box<dyn ?Sized>, d: Box<dyn (Tr)>, e: Box<dyn + Send> }",
+                      "enum E { A = async + try, B = dyn::X as isize, C = x.await }"));
+
+INSTANTIATE_TEST_SUITE_P(
+    EditionNames, ImplRoundTrip,
+    ::testing::Values("impl Foo { fn async() {} fn await(dyn: dyn) {} fn try<async>() {} fn "
+                      "dyn(&self) -> dyn {} async fn f() { x.await; try { 1 }; async {}; } }",
+                      "impl dyn for S {}", "impl dyn::Tr for S {}", "impl<dyn> Tr<dyn> for dyn {}",
+                      "impl dyn Tr {}", "impl dyn for<'a> Tr<'a> {}",
+                      "impl C { const async: u8 = 1; type dyn = u8; try!(x); async!{} }"));
+
+// Types that rustc parses and judges only after expansion, if at all: trait
+// objects written without `dyn`, binders with bounds or type parameters,
+// patterns in `fn` pointer parameters.
+INSTANTIATE_TEST_SUITE_P(
+    TypesRustcReads, DeriveRoundTrip,
+    ::testing::Values(
+        "struct S { a: Box<'static + Tr>, b: Box<'a + Tr + Send>, c: &'a ('b + Tr) }",
+        "struct S { a: Box<(Fn(u8) -> u8) + 'static + Send>, b: Box<(for<'a> Tr<'a>) + Send> }",
+        "struct S { a: Box<?Sized + Tr>, b: Box<Tr + ?Sized>, c: Box<(?Sized)>, d: Box<(Tr) + "
+        "(Send)> }",
+        "struct S<'b, 'c> { a: for<'a:> fn(), b: for<'a: 'b + 'c> fn(&'a u8), c: for<'a, T> fn(), "
+        "d: for<'a, T: Tr, const N: usize> Tr<'a> }",
+        "struct S<T> where for<'a: 'b, U> &'a U: Tr, T: for<'a:> Fn(&'a u8);",
+        "struct S { a: <'a + Trait>::AssocTy, b: <?Sized + Tr>::X, c: <(Tr) + Send>::X }",
+        "struct S { a: fn(mut x: u8), b: fn(&x: &u8), c: fn(&&x: &&u8), d: fn(_: u8, x: u8) }",
+        "struct S { a: safe fn(), b: safe extern \"C\" fn(), c: for<'a> safe fn(&'a u8), d: "
+        "safe, e: Vec<safe> }",
+        "struct S { a: fn(..., u8), b: unsafe extern \"C\" fn(u8, ..., u8), c: fn(x: ...) }"));
+
+INSTANTIATE_TEST_SUITE_P(
+    TypesRustcReads, ImplRoundTrip,
+    ::testing::Values("impl S { fn f(..., x: isize, ...) {} }",
+                      "impl S { fn f(h: &Host, #[a] x: u8, ..., y: u8) {} fn g(self, ...) {} }",
+                      "impl S { unsafe extern \"C\" fn f(x: isize, #[a] mut rest: ...,) {} }",
+                      "impl<'a> Tr for Box<'a + Tr> { fn f(x: &(Fn(u8) -> u8 + 'static)) {} }"));
+
+// Syntax behind feature gates, which reaches an attribute macro before rustc
+// checks the gate.
+INSTANTIATE_TEST_SUITE_P(
+    GatedSyntax, DeriveRoundTrip,
+    ::testing::Values(
+        "struct S { pub a: u8 = 1, b: Vec<u8> = Vec::<u8, A>::new(), c: u8 = const { 1 } }",
+        "struct S(u8 = 1, pub Pick<u8, u16> = Pick::<u8, u16>::new());",
+        "enum E { V { a: u8 = 1, b: u8 }, W(u8 = 2) = 3 }",
+        "struct S { unsafe a: u8, pub unsafe b: u8, #[a] pub(crate) unsafe c: u8 = 1 }",
+        "struct S<T: const Tr, U: [const] Tr + ~const Tr + const ?Sized, V: async Fn() + "
+        "for<'a> const Tr<'a>>(T) where T: [const] Tr;",
+        "struct S<T: !Tr + !Send, U: Tr + ?for<'a> Tr2<'a> + const for<'a> Tr3<'a>>(T) where T: "
+        "!Tr;",
+        "struct S { a: unsafe<'a> &'a u8, b: unsafe<> u8, c: unsafe<'a, 'b> fn(&'a u8) -> &'b "
+        "u8, d: impl const Tr + [const] Tr }",
+        "struct S<T: Tr<method(..): Send>, U: Tr<'static, method(): Send, N = 3>>(T) where "
+        "T::method(..): Send, <T as Tr>::method(..): Send;",
+        "struct S<T: Tr<N = 3, M = -1, K = { 1 + 2 }, J = const { 4 }, I = X>>(A<const { 1 + 2 "
+        "}>, B<N, { N }, const { N }>);",
+        "struct S<const N: usize = const { 3 }>;"));
+
+INSTANTIATE_TEST_SUITE_P(
+    GatedSyntax, ImplRoundTrip,
+    ::testing::Values("impl const Tr for S {}",
+                      "impl<T: [const] Tr> const Tr for S<T> { fn f() {} }",
+                      "unsafe impl<T> const !Tr for S<T> {}", "impl !Tr for S {}",
+                      "impl const S {}", "impl Tr for S { type const N: usize = 3; }",
+                      "impl<T> S<T> where T: const Tr + Tr<method(..): Send> { fn f(x: impl "
+                      "[const] Tr) -> unsafe<'a> &'a u8 {} }"));
+
 // A lifetime after a type parameter moves to the front, and a call-site
 // comma separates it from the parameter that now follows it.
 TEST(GenericParams, LifetimesGoFirstWithACommaWhereNoneWasWritten) {

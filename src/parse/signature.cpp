@@ -37,15 +37,16 @@ bool parse_value_receiver(Parser& p, ast::FnArg& arg) {
   return parse_type(p, arg.ty.emplace());
 }
 
-// `...` with whatever came before it since `start`, the last parameter.
+// `...` with whatever came before it since `start`, and every parameter
+// after it as written: rustc reads a variadic anywhere in the list and
+// refuses one that is not the last only after expansion.
 bool parse_variadic(Parser& p, const Cursor& start, const ast::FnArg& arg, ast::Tokens& variadic) {
   return p.keep(variadic, start, [&](TokenStream& out) {
     for (const ast::Attribute& attr : arg.attrs)
       ast::emit(attr, out);
     ast::emit(arg.pat, out);
     if (arg.colon) out.push(*arg.colon, p.input());
-    p.copy(out, 3);
-    p.eat_punct(',', out);
+    p.copy_trees_until(out, [] { return false; });
     return true;
   });
 }
@@ -84,7 +85,7 @@ bool parse_reference_receiver(Parser& p, size_t length, ast::FnArg& arg) {
 }
 
 // One parameter, added to `params`; a variadic one goes to `sig.variadic`
-// and must be the last.
+// with the rest of the list.
 bool parse_param(Parser& p, std::vector<ast::FnArg>& params, ast::Signature& sig) {
   const Cursor start = p.position();
   ast::FnArg arg;
@@ -98,10 +99,7 @@ bool parse_param(Parser& p, std::vector<ast::FnArg>& params, ast::Signature& sig
   } else if (!p.peek_ellipsis() && !parse_typed_param(p, arg)) {
     return false;
   }
-  if (p.peek_ellipsis()) {
-    if (!parse_variadic(p, start, arg, sig.variadic)) return false;
-    return p.at_end() || p.fail_expected("`)` after the variadic parameter");
-  }
+  if (p.peek_ellipsis()) return parse_variadic(p, start, arg, sig.variadic);
   if (p.peek_punct(',')) {
     arg.comma = p.take();
   } else if (!p.at_end()) {

@@ -77,6 +77,33 @@ TEST(DeriveInputParts, FieldsKeepTheirPieces) {
   EXPECT_FALSE(item.fields.fields[1].comma.has_value());
 }
 
+// A field's default value and `unsafe` are kept apart from its name and
+// type, which are all that a generator reads.
+TEST(DeriveInputParts, DefaultValuesAndUnsafeFieldsStayOutOfTheType) {
+  struct Case {
+    const char* input;
+    std::vector<std::string> fields;  // "unsafe? name | type | default"
+  } cases[] = {
+      {"struct S { pub unsafe a: u8 = 1, b: Vec<u8> = Vec::<u8, A>::new(), c: fn() -> u8 }",
+       {"unsafe a | u8 | = 1", "b | Vec < u8 > | = Vec : : < u8 , A > : : new ( )",
+        "c | fn ( ) - > u8 | "}},
+      {"struct S(u8 = 1, Pick<u8, u16> = Pick { a: 1, b: 2 }, u8);",
+       {" | u8 | = 1", " | Pick < u8 , u16 > | = Pick { a : 1 , b : 2 }", " | u8 | "}},
+      {"struct S { async: u8 = x.await, dyn: dyn Tr = try { 1 } }",
+       {"async | u8 | = x . await", "dyn | dyn Tr | = try { 1 }"}},
+  };
+  for (const Case& c : cases) {
+    const ast::DeriveInput item = derive(c.input);
+    std::vector<std::string> fields;
+    for (const ast::Field& field : item.fields.fields) {
+      const std::string name = field.ident ? std::string(field.ident->text()) : "";
+      fields.push_back((field.unsafety ? "unsafe " : "") + name + " | " + text_of_node(field.ty) +
+                       " | " + text_of_node(field.default_value));
+    }
+    EXPECT_EQ(fields, c.fields) << c.input;
+  }
+}
+
 TEST(DeriveInputParts, TupleFieldVisibilityFollowsTheCompilersRule) {
   const ast::DeriveInput item =
       derive("struct S(pub (A, B), pub(crate) C, pub (crate::D), pub(in a) E, pub(self) F);");
@@ -199,10 +226,32 @@ TEST(ImplParts, SignatureParts) {
   EXPECT_EQ(text_of_node(fn.body), ";");
 }
 
+// rustc reads a variadic anywhere in the list; the parameters before the
+// first one are the function's, the rest go with it as written.
+TEST(ImplParts, AVariadicTakesTheRestOfTheList) {
+  struct Case {
+    const char* input;
+    size_t inputs;
+    const char* variadic;
+  } cases[] = {
+      {"impl S { fn f(..., x: isize, ...) {} }", 0, ". . . , x : isize , . . ."},
+      {"impl S { fn f(h: &Host, #[a] x: u8, ..., y: u8,) {} }", 2, ". . . , y : u8 ,"},
+      {"impl S { fn f(self, #[a] mut rest: ..., (a, b): (u8, u8)) {} }", 1,
+       "# [ a ] mut rest : . . . , ( a , b ) : ( u8 , u8 )"},
+  };
+  for (const Case& c : cases) {
+    const ast::ItemImpl item = block(c.input);
+    ASSERT_EQ(item.items.size(), 1u) << c.input;
+    const ast::Signature& sig = item.items[0].fn.sig;
+    EXPECT_EQ(sig.inputs.size(), c.inputs) << c.input;
+    EXPECT_EQ(text_of_node(sig.variadic), c.variadic) << c.input;
+  }
+}
+
 TEST(ImplParts, ItemKindsInOrder) {
   const ast::ItemImpl item = block(
       "impl<T> Tr for S<T> where T: Copy { #![a] const A: u8 = 1; fn a() {} type B = u8; "
-      "m!(x); n! { y } fn b(&self) {} static Z: u8 = 0; }");
+      "m!(x); n! { y } fn b(&self) {} static Z: u8 = 0; type const C: u8 = 2; }");
   EXPECT_EQ(text_of_node(item.trait_), "Tr for");
   EXPECT_EQ(text_of_node(item.self_ty), "S < T >");
   EXPECT_EQ(text_of_node(item.generics.where_clause), "where T : Copy");
@@ -211,11 +260,12 @@ TEST(ImplParts, ItemKindsInOrder) {
   for (const ast::ImplItem& impl_item : item.items)
     kinds.push_back(impl_item.kind);
   using K = ast::ImplItemKind;
-  EXPECT_EQ(kinds,
-            (std::vector<K>{K::Const, K::Fn, K::Type, K::Macro, K::Macro, K::Fn, K::Verbatim}));
+  EXPECT_EQ(kinds, (std::vector<K>{K::Const, K::Fn, K::Type, K::Macro, K::Macro, K::Fn, K::Verbatim,
+                                   K::Const}));
   EXPECT_EQ(text_of_node(item.items[3].tokens), "m ! ( x ) ;");
   EXPECT_EQ(text_of_node(item.items[4].tokens), "n ! { y }");
   EXPECT_EQ(text_of_node(item.items[6].tokens), "static Z : u8 = 0 ;");
+  EXPECT_EQ(text_of_node(item.items[7].tokens), "type const C : u8 = 2 ;");
 }
 
 TEST(ImplParts, TraitAndSelfType) {
@@ -232,11 +282,36 @@ TEST(ImplParts, TraitAndSelfType) {
       {"impl Fn(u8) -> u8 for F {}", "Fn ( u8 ) - > u8 for", "F"},
       {"impl dyn Tr + Send {}", "", "dyn Tr + Send"},
       {"impl<'a> From<&'a str> for &'a C {}", "From < & ' a str > for", "& ' a C"},
+      // `dyn` is a trait object only before a bound; edition 2015 names
+      // traits and types with it.
+      {"impl dyn for dyn {}", "dyn for", "dyn"},
+      {"impl dyn::Tr<dyn> for S {}", "dyn : : Tr < dyn > for", "S"},
+      {"impl dyn for<'a> Tr<'a> {}", "", "dyn for < ' a > Tr < ' a >"},
+      {"impl dyn (Tr) + Send {}", "", "dyn ( Tr ) + Send"},
+      {"impl ?Sized + Tr {}", "", "? Sized + Tr"},
   };
   for (const Case& c : cases) {
     const ast::ItemImpl item = block(c.input);
     EXPECT_EQ(text_of_node(item.trait_), c.trait_) << c.input;
     EXPECT_EQ(text_of_node(item.self_ty), c.self_ty) << c.input;
+  }
+}
+
+TEST(ImplParts, ConstnessStandsBeforeTheTrait) {
+  struct Case {
+    const char* input;
+    bool constness;
+    const char* trait_;
+  } cases[] = {
+      {"impl const Tr for S {}", true, "Tr for"},
+      {"unsafe impl<T: [const] Tr> const !Tr for S<T> {}", true, "! Tr for"},
+      {"impl const S {}", true, ""},
+      {"impl Tr<{ N }> for S {}", false, "Tr < { N } > for"},
+  };
+  for (const Case& c : cases) {
+    const ast::ItemImpl item = block(c.input);
+    EXPECT_EQ(item.constness.has_value(), c.constness) << c.input;
+    EXPECT_EQ(text_of_node(item.trait_), c.trait_) << c.input;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "parse/types.h"
 
 #include "parse/attributes.h"
+#include "parse/generics.h"
 #include "parse/names.h"
 
 namespace velmora::parse {
@@ -36,11 +37,24 @@ bool parse_reference(Parser& p, TokenStream& out) {
   return parse_type(p, out, Plus::Forbidden);
 }
 
+// How many tokens the name of a `fn` pointer's parameter takes with its
+// colon: `x:` and `_:`, and the few patterns that rustc reads there before
+// refusing them after expansion (`mut x:`, `&x:`, `&&x:`); 0 for none.
+size_t bare_fn_param_name_length(const Parser& p) {
+  size_t n = 0;
+  if (p.peek_ident("mut")) {
+    n = 1;
+  } else if (p.peek_punct('&')) {
+    n = p.peek()->spacing() == Spacing::Joint && p.peek_punct('&', 1) ? 2 : 1;
+  }
+  return p.peek_any_ident(n) && p.peek_single_colon(n + 1) ? n + 2 : 0;
+}
+
 // One parameter of a `fn` pointer: attributes, an optional name, and a type
 // or the C variadic `...`.
 bool parse_bare_fn_param(Parser& p, TokenStream& out) {
   if (!parse_outer_attributes(p, out)) return false;
-  if (p.peek_any_ident() && p.peek_single_colon(1)) p.copy(out, 2);
+  p.copy(out, bare_fn_param_name_length(p));
   if (p.peek_ellipsis()) {
     p.copy(out, 3);
     return true;
@@ -48,13 +62,16 @@ bool parse_bare_fn_param(Parser& p, TokenStream& out) {
   return parse_type(p, out);
 }
 
+// `safe` is a qualifier only before `fn` or `extern`; elsewhere it names a
+// type.
 bool begins_bare_fn(const Parser& p) {
+  if (p.peek_ident("safe")) return p.peek_ident("fn", 1) || p.peek_ident("extern", 1);
   return p.peek_ident("fn") || p.peek_ident("unsafe") || p.peek_ident("extern");
 }
 
 // `unsafe extern "C" fn(A, B) -> R`, after any `for<...>`.
 bool parse_bare_fn(Parser& p, TokenStream& out) {
-  p.eat_ident("unsafe", out);
+  if (!p.eat_ident("unsafe", out)) p.eat_ident("safe", out);
   if (p.peek_ident("extern")) copy_extern_abi(p, out);
   if (!p.expect_ident("fn", out)) return false;
   if (!p.peek_group(Delimiter::Parenthesis)) return p.fail_expected("`(`");
@@ -73,15 +90,32 @@ bool parse_trailing_bounds(Parser& p, TokenStream& out, Plus plus, TypeShape& sh
 
 // `for<'a>` begins a `fn` pointer or a trait object written without `dyn`.
 bool parse_higher_ranked(Parser& p, TokenStream& out, Plus plus, TypeShape& shape) {
-  if (!parse_bound_lifetimes(p, out)) return false;
+  if (!parse_binder(p, out)) return false;
   if (begins_bare_fn(p)) return parse_bare_fn(p, out);
   return parse_path(p, out) && parse_trailing_bounds(p, out, plus, shape);
+}
+
+// `unsafe<'a> Type`.
+bool parse_unsafe_binder(Parser& p, TokenStream& out, Plus plus) {
+  return parse_binder(p, out) && parse_type(p, out, plus);
 }
 
 // `impl Bounds` and `dyn Bounds`.
 bool parse_trait_type(Parser& p, TokenStream& out, Plus plus) {
   p.copy(out);
   return parse_bounds(p, out, plus);
+}
+
+// A tuple or a type in parentheses; a bound in parentheses, as in
+// `(Fn(u8) -> u8) + Send`, goes on with `+ Bound` as a trait object.
+bool parse_parenthesized_type(Parser& p, TokenStream& out, Plus plus, TypeShape& shape) {
+  return parse_type_list(p, out) && parse_trailing_bounds(p, out, plus, shape);
+}
+
+// A trait object written without `dyn` whose first bound is no path, as
+// edition 2015 writes them: `'a + Tr`, `?Sized + Tr`, `~const Tr`.
+bool begins_bound_list(const Parser& p) {
+  return (p.peek_lifetime() && p.peek_punct('+', 2)) || p.peek_punct('?') || p.peek_punct('~');
 }
 
 // A path type, a macro type `m!(...)`, or a trait object without `dyn`.
@@ -108,7 +142,9 @@ bool parse_type_inner(Parser& p, TokenStream& out, Plus plus, TypeShape& shape) 
   if (peek_whole_fragment(p)) return parse_type_fragment(p, out, shape);
   const Token* token = p.peek();
   if (token == nullptr) return p.fail_expected("a type");
-  if (token->is_group_open(Delimiter::Parenthesis)) return parse_type_list(p, out);
+  if (token->is_group_open(Delimiter::Parenthesis)) {
+    return parse_parenthesized_type(p, out, plus, shape);
+  }
   if (token->is_group_open(Delimiter::Bracket)) return parse_slice_or_array(p, out);
   if (token->is_punct('!')) {
     p.copy(out);
@@ -120,14 +156,15 @@ bool parse_type_inner(Parser& p, TokenStream& out, Plus plus, TypeShape& shape) 
     p.copy(out);
     return true;
   }
+  if (token->is_ident("unsafe") && p.peek_punct('<', 1)) return parse_unsafe_binder(p, out, plus);
   if (begins_bare_fn(p)) return parse_bare_fn(p, out);
   if (token->is_ident("for")) return parse_higher_ranked(p, out, plus, shape);
-  if (token->is_ident("impl") || (token->is_ident("dyn") && !p.peek_path_sep(1))) {
+  if (token->is_ident("impl") || peek_keyword_before_bound(p, "dyn")) {
     return parse_trait_type(p, out, plus);
   }
+  if (begins_bound_list(p)) return parse_bounds(p, out, plus);
   const bool begins_path =
-      token->is_punct('<') || p.peek_path_sep() ||
-      (token->is_ident() && (!is_reserved_word(*token) || token->is_ident("dyn")));
+      token->is_punct('<') || p.peek_path_sep() || (token->is_ident() && !is_reserved_word(*token));
   if (begins_path) return parse_path_type(p, out, plus, shape);
   return p.fail_expected("a type");
 }

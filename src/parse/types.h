@@ -3,6 +3,9 @@
 // Vec<u8>` and `impl Fn(A) -> B + Send` are one type each.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "parse/parse_state.h"
 #include "tokens/token.h"
 
@@ -50,7 +53,7 @@ bool peek_whole_fragment(const Parser& p);
 [[nodiscard]] bool parse_generic_args(Parser& p, TokenStream& out);
 
 // A const argument that is not a path: a literal, a negated literal, a block,
-// `true`/`false`, or a macro fragment that is the whole argument (a `ty`,
+// a `const` block, `true`/`false`, or a macro fragment that is the whole argument (a `ty`,
 // `path`, `expr`, `literal` or `block` fragment before `,` or `>`), which is
 // kept as it came whichever of these it holds.
 bool peek_const_arg(const Parser& p);
@@ -59,13 +62,16 @@ void copy_const_arg(Parser& p, TokenStream& out);
 // Bounds joined by `+` (a trailing `+` allowed); with Plus::Forbidden one
 // bound only. At least one bound must be there.
 [[nodiscard]] bool parse_bounds(Parser& p, TokenStream& out, Plus plus = Plus::Allowed);
-bool can_begin_bound(const Parser& p);
+// Whether the token `n` after the next one can begin a bound.
+bool can_begin_bound(const Parser& p, size_t n = 0);
+
+// Whether `word`, one that edition 2018 made a keyword (`dyn`, `async`),
+// stands next as that keyword: before a bound. Edition 2015 names things
+// with it, and there `dyn::a`, `dyn<T>` and a `dyn` alone are paths.
+bool peek_keyword_before_bound(const Parser& p, std::string_view word);
 
 // `extern` and the ABI string after it, if written; a `literal` fragment
 // holding the string is kept as its group.
 void copy_extern_abi(Parser& p, TokenStream& out);
-
-// `for<'a, 'b>`.
-[[nodiscard]] bool parse_bound_lifetimes(Parser& p, TokenStream& out);
 
 }  // namespace velmora::parse

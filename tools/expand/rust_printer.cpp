@@ -17,12 +17,20 @@ constexpr size_t max_indent = 32;
 // Keywords after which a parenthesis or bracket opens an expression or a
 // pattern rather than an argument list.
 bool is_keyword_before_group(const Token& token) {
-  for (std::string_view word : {"as",  "box",    "break",  "const",  "dyn",   "else",  "for",
-                                "if",  "impl",   "in",     "let",    "match", "move",  "mut",
-                                "ref", "return", "static", "unsafe", "where", "while", "yield"}) {
+  for (std::string_view word : {"as",     "box",    "break",  "const", "else",  "for",  "if",
+                                "impl",   "in",     "let",    "match", "move",  "mut",  "ref",
+                                "return", "static", "unsafe", "where", "while", "yield"}) {
     if (token.is_ident(word)) return true;
   }
   return false;
+}
+
+// `dyn` is a keyword before a bound that begins with a name, a lifetime or
+// `?`; elsewhere it is edition 2015's name, as in `dyn::Foo`, `dyn: u8` or
+// `fn dyn()`.
+bool is_dyn_keyword(const Token& token, const Token& following) {
+  return token.is_ident("dyn") &&
+         (following.is_ident() || following.is_punct('\'') || following.is_punct('?'));
 }
 
 bool is_open(const Token& token, Delimiter delimiter) {
@@ -38,9 +46,12 @@ bool is_alone(const Token& token, char c) {
 }
 
 // Tokens that end an operand, after which `.`, `::`, `!` or an argument list
-// belong to the same expression or path and need no space.
-bool ends_operand(const Token& token) {
-  if (token.is_ident()) return !is_keyword_before_group(token);
+// (the `following` token) belong to the same expression or path and need no
+// space.
+bool ends_operand(const Token& token, const Token& following) {
+  if (token.is_ident()) {
+    return !is_keyword_before_group(token) && !is_dyn_keyword(token, following);
+  }
   return token.is_group_close() && token.delimiter() != Delimiter::None;
 }
 
@@ -136,7 +147,7 @@ class RustPrinter {
   // operator, the arguments of a generic list.
   bool binds_to_next(const Token& token, Gap gap) const {
     if (!token.is_punct() || token.spacing() != Spacing::Alone) return false;
-    bool after_operand = previous_ != nullptr && ends_operand(*previous_);
+    bool after_operand = previous_ != nullptr && ends_operand(*previous_, token);
     switch (token.punct()) {
       case '.':
         // Tight after its operand, not after `(` or within `..`.
@@ -190,14 +201,18 @@ class RustPrinter {
       return !prev.is_punct();
     }
     if (is_alone(token, '<')) return prev.is_ident();
-    if (is_alone(token, '?')) return ends_operand(prev) || prev.is_literal() || is_alone(prev, '?');
-    if (is_alone(token, '.')) return ends_operand(prev) || is_alone(prev, '?') || ends_member(prev);
-    if (token.is_punct(':')) return ends_operand(prev);
-    if (is_alone(token, '!') && prev.is_ident()) return ends_operand(prev);
+    if (is_alone(token, '?')) {
+      return ends_operand(prev, token) || prev.is_literal() || is_alone(prev, '?');
+    }
+    if (is_alone(token, '.')) {
+      return ends_operand(prev, token) || is_alone(prev, '?') || ends_member(prev);
+    }
+    if (token.is_punct(':')) return ends_operand(prev, token);
+    if (is_alone(token, '!') && prev.is_ident()) return ends_operand(prev, token);
     bool argument_list =
         is_open(token, Delimiter::Parenthesis) || is_open(token, Delimiter::Bracket);
     if (!argument_list) return false;
-    return prev.is_punct('#') || prev.is_punct('!') || ends_operand(prev);
+    return prev.is_punct('#') || prev.is_punct('!') || ends_operand(prev, token);
   }
 
   void separate(Gap gap) {

@@ -4,7 +4,11 @@ use std::path::{Path, PathBuf};
 use std::process::Command;
 
 /// The crates a fixture may name, with their built files.
-pub const CRATES: &[&str] = &["velmora_builtin_sdk_macros", "velmora_env_common"];
+pub const CRATES: &[&str] = &[
+    "velmora_builtin_sdk_macros",
+    "velmora_env_common",
+    "velmora_host",
+];
 
 /// `--extern` arguments for rustc: crate names and library files, and the
 /// folder of their own dependencies.

@@ -3,6 +3,7 @@
 
 use std::fs;
 use std::path::{Path, PathBuf};
+use std::process::Command;
 use std::sync::atomic::{AtomicUsize, Ordering};
 use std::sync::Mutex;
 use std::thread;
@@ -17,6 +18,9 @@ pub enum Expectation {
     Pass,
     /// Fails with the diagnostics of the `.stderr` file beside the fixture.
     Fail,
+    /// Builds into a program without diagnostics, and the program exits
+    /// successfully.
+    Run,
 }
 
 fn blessing() -> bool {
@@ -78,12 +82,14 @@ fn check(
     externs: &Externs,
     out_dir: &Path,
 ) -> Option<String> {
-    let compiled = compile(fixture, externs, out_dir);
+    let compiled = compile(fixture, externs, out_dir, expectation == Expectation::Run);
     let stderr = normalize(&compiled.stderr, dir);
     let name = fixture.file_name().unwrap().to_string_lossy();
     match expectation {
-        Expectation::Pass if compiled.success && stderr.is_empty() => None,
-        Expectation::Pass => Some(format!(
+        Expectation::Pass | Expectation::Run if compiled.success && stderr.is_empty() => {
+            compiled.program.and_then(|program| run(&program, &name))
+        }
+        Expectation::Pass | Expectation::Run => Some(format!(
             "{}: expected to compile cleanly:\n{}",
             name, stderr
         )),
@@ -93,6 +99,23 @@ fn check(
         )),
         Expectation::Fail => compare_stderr(fixture, &name, &stderr),
     }
+}
+
+/// What is wrong with the run of a fixture's program, if anything.
+fn run(program: &Path, name: &str) -> Option<String> {
+    let output = Command::new(program)
+        .output()
+        .unwrap_or_else(|e| panic!("running {}: {}", program.display(), e));
+    if output.status.success() {
+        return None;
+    }
+    Some(format!(
+        "{}: the program failed ({}):\n{}{}",
+        name,
+        output.status,
+        String::from_utf8_lossy(&output.stdout),
+        String::from_utf8_lossy(&output.stderr)
+    ))
 }
 
 fn compare_stderr(fixture: &Path, name: &str, actual: &str) -> Option<String> {

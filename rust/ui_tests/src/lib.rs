@@ -1,13 +1,20 @@
 //! Fixtures compiled by rustc against the contract macros, in the way of
 //! trybuild: each fixture is one source file, compiled on its own as a
-//! library crate (edition 2021) with the macro crate and
-//! `velmora_env_common` available under their names.
+//! library crate (a program in `run/`) with the macro crate,
+//! `velmora_env_common` and `velmora_host` available under their names.
 //!
 //! - `fail/NAME.rs` must fail to compile; rustc's diagnostics, normalized,
 //!   must equal `fail/NAME.stderr`. Normalizing writes the fixture folder as
 //!   `$DIR/` (so locations read `--> $DIR/NAME.rs:3:1`) and drops the closing
 //!   summary lines (`aborting due to ...`, `For more information ...`).
 //! - `pass/NAME.rs` must compile without a single diagnostic.
+//! - `run/NAME.rs` must build into a program without a single diagnostic,
+//!   and the program must exit successfully.
+//!
+//! A fixture's first lines may hold directives: `//@ edition: 2015` (2021
+//! when none is given) and `//@ rustc-env: NAME=VALUE`, which sets the
+//! variable for that fixture's rustc alone (`RUSTC_BOOTSTRAP=1` for feature
+//! gates).
 //!
 //! Adding a fixture is dropping its files into the folder: a `.rs` (and, in
 //! `fail/`, its `.stderr`). To write or refresh the expected files from what

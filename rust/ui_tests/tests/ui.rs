@@ -41,3 +41,8 @@ fn pass_fixtures_compile_cleanly() {
         &out_dir(),
     );
 }
+
+#[test]
+fn run_fixtures_build_and_behave() {
+    check_folder(&root().join("run"), Expectation::Run, externs(), &out_dir());
+}

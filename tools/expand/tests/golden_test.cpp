@@ -63,6 +63,7 @@ std::vector<GoldenCase> golden_cases() {
       // Editions.
       {"rust_edition_2018", {"--edition", "2018", "--no-format", "inputs/reserved_prefix.rs"}},
       {"bad_reserved_prefix_in_2021", {"--no-format", "inputs/reserved_prefix.rs"}},
+      {"rust_edition_2015", {"--edition", "2015", "--no-format", "inputs/edition_2015.rs"}},
       // The item parser over every item of a file.
       {"check_items_refused", {"--check-items", "inputs/check_items.rs"}},
       {"check_items_crate", {"--check-items", "--crate", "inputs/crate/lib.rs"}},

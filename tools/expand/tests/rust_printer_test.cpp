@@ -85,6 +85,22 @@ TEST(RustPrinterTest, BreaksLinesAfterStatementsBlocksAndAttributes) {
     EXPECT_EQ(print_rust(lex_ok(c.source)), c.printed) << c.source;
 }
 
+// Edition 2015 names things with `dyn`; it is a keyword only before a bound.
+TEST(RustPrinterTest, DynIsAKeywordOnlyBeforeABound) {
+  struct Case {
+    std::string source;
+    std::string printed;
+  };
+  const std::vector<Case> cases = {
+      {"struct S(dyn::Foo, Box<dyn Tr>, &'a dyn 'b + Tr, Box<dyn ?Sized>);",
+       "struct S(dyn::Foo, Box<dyn Tr >, &'a dyn 'b + Tr, Box<dyn ? Sized>);\n"},
+      {"fn dyn(dyn: u8) { dyn.f(); dyn!(x); }",
+       "fn dyn(dyn: u8) {\n    dyn.f();\n    dyn!(x);\n}\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(print_rust(lex_ok(c.source)), c.printed) << c.source;
+}
+
 TEST(RustPrinterTest, DeepNestingStopsIndentingAtALimit) {
   std::string source;
   for (int i = 0; i < 40; ++i)
