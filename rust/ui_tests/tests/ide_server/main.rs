@@ -305,6 +305,47 @@ fn expansions_in_the_server_are_the_tools() {
     );
 }
 
+/// Items that rustc hands over and that only some editions or nightly
+/// gates accept: names that are keywords from 2018 on, types of 2015 and of
+/// gated syntax, default field values, a method under `#[cfg]`.
+const EDITION_AND_GATED_ITEMS: [(&str, &str); 5] = [
+    (
+        "contracttype",
+        "pub struct async {\n    pub dyn: u8,\n    pub try: Box<'static + Tr>,\n    pub f: for<'a: 'b> fn(mut x: &'a u8),\n}\n",
+    ),
+    ("ContractType", "enum dyn {\n    dyn,\n    await(dyn::Foo),\n}\n"),
+    (
+        "contracttype",
+        "pub struct Defaults {\n    pub a: u8 = 1,\n    pub b: Box<(Fn(u8) -> u8) + Send> = const { x() },\n}\n",
+    ),
+    (
+        "contractimpl",
+        "impl S {\n    pub fn async(_host: &Host) -> Result<u8, E> {\n        Ok(1)\n    }\n    #[cfg(test)]\n    pub fn debug(_host: &Host) -> Result<(), E> {\n        Ok(())\n    }\n}\n",
+    ),
+    (
+        "contractimpl",
+        "impl<T: [const] Tr<method(..): Send>> const Holder<T> {\n    pub fn get(_host: &Host, v: <'a + Tr>::X) -> Result<u8, E> {\n        Ok(v)\n    }\n}\n",
+    ),
+];
+
+/// Edition 2015's names, the types rustc parses and gated syntax expand in
+/// the server as in the tool.
+#[test]
+#[cfg_attr(
+    velmora_no_ide_server,
+    ignore = "the toolchain has no IDE proc-macro server"
+)]
+fn items_of_every_edition_and_gate_expand_as_in_the_tool() {
+    let mut server = Server::start();
+    for (macro_name, item) in EDITION_AND_GATED_ITEMS {
+        let expanded = server
+            .expand(macro_name, &lex(item))
+            .unwrap_or_else(|e| panic!("{} failed in the server: {}", macro_name, e));
+        let tool = tool_tokens(tool_name(macro_name), item);
+        assert_eq!(dump(&expanded, item), tool, "{} of\n{}", macro_name, item);
+    }
+}
+
 /// What the IDE hands over while the user types: literals that are no
 /// literal yet (an unterminated string among them: its symbol `abc\` prints
 /// as `"abc\"`) and raw identifiers that no name can be.

@@ -48,7 +48,7 @@ pub const KIND_STR: u32 = 5;
 /// The token trees of `source`, as the IDE hands them over. A `///` comment
 /// becomes `#[doc = "..."]` spanning the comment, as rustc hands it over.
 /// Enough of Rust for the test's items: no other comments, no byte or raw
-/// strings, no lifetimes.
+/// strings.
 pub fn lex(source: &str) -> Vec<Tree> {
     let bytes = source.as_bytes();
     let mut stack: Vec<(u32, u32, Vec<Tree>)> = vec![(0, 0, Vec::new())];
@@ -118,6 +118,23 @@ pub fn lex(source: &str) -> Vec<Tree> {
                 place: place(start, i),
                 text: text(start + 2, i),
                 raw: true,
+            }
+        } else if c == b'\'' && !is_char_literal(bytes, i) {
+            // A lifetime: its quote and its name both span the whole
+            // lifetime, as rustc hands them over.
+            i += 1;
+            while i < bytes.len() && is_ident_byte(bytes[i]) {
+                i += 1;
+            }
+            stack.last_mut().unwrap().2.push(Tree::Punct {
+                place: place(start, i),
+                c: '\'',
+                joint: true,
+            });
+            Tree::Ident {
+                place: place(start, i),
+                text: text(start + 1, i),
+                raw: false,
             }
         } else if c.is_ascii_digit() {
             i = number_end(bytes, i);
