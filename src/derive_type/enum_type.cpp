@@ -220,12 +220,7 @@ void derive_type_enum(const Token& ident, const std::vector<ast::Variant>& varia
       errors.push_back(Error::at(ast::span_of(variant), kMultiFieldMessage));
     }
   }
-  if (!errors.empty()) {
-    TokenStream reports;
-    render_errors(errors, reports);
-    out.write(reports);
-    return;
-  }
+  if (!errors.empty()) return render_errors(errors, out);
   const auto case_names = per_variant(ident, variants, write_case_name);
   const auto decode = per_variant(ident, variants, write_decode_arm);
   const auto encode = per_variant(ident, variants, write_encode_arm);

@@ -2,6 +2,7 @@
 // re-emission; what remains is putting them in order and rebuilding the
 // groups that the parser took apart (field, variant and parameter lists, the
 // item group of an impl) around them.
+#include <span>
 #include <stdexcept>
 
 #include "parse/ast.h"
@@ -18,11 +19,14 @@ Tokens::Tokens(const TokenStream& stream, size_t begin, size_t end, unsigned res
 
 // The groups on the respanned levels are entered and written one entry at a
 // time; everything else goes as whole runs of the stream.
-void emit(const Tokens& node, TokenStream& out) {
+void emit(const Tokens& node, TokenSink& out) {
   if (node.empty()) return;
   const TokenStream& stream = *node.stream_;
-  if (node.respanned_ == 0) return out.append_range(stream, node.begin_, node.end_);
-  Span wholes[Tokens::kMaxRespannedLevels];
+  const std::span<const Token> entries(stream.tokens());
+  const auto write_run = [&](size_t begin, size_t end) {
+    if (begin != end) out.write(entries.subspan(begin, end - begin), stream);
+  };
+  if (node.respanned_ == 0) return write_run(node.begin_, node.end_);
   unsigned depth = 0;
   size_t run = node.begin_;
   size_t pos = node.begin_;
@@ -33,34 +37,34 @@ void emit(const Tokens& node, TokenStream& out) {
       pos += token.tree_size();
       continue;
     }
-    out.append_range(stream, run, pos);
-    Span whole;
+    write_run(run, pos);
     if (entered) {
-      whole = token.whole_span();
-      wholes[depth++] = whole;
+      const Span whole = token.whole_span();
+      out.open_group(token.delimiter(), whole, whole, whole);
+      ++depth;
     } else {
-      whole = wholes[--depth];
+      out.close_group();
+      --depth;
     }
-    out.push(token.moved_to(whole), stream);
     run = ++pos;
   }
-  out.append_range(stream, run, node.end_);
+  write_run(run, node.end_);
 }
 
 namespace {
 
 // Where a node is written: `out`, and the stream the node was parsed from
-// when the caller knows it, whose texts `out` then shares rather than
+// when the caller knows it, whose texts `out` may then share rather than
 // copying those of the node's single tokens.
 struct Sink {
-  TokenStream& out;
+  TokenSink& out;
   const TokenStream* input;
 
   void push(const Token& token) const {
     if (input != nullptr) {
-      out.push(token, *input);
+      out.write(std::span<const Token>(&token, 1), *input);
     } else {
-      out.push(token);
+      out.write(token);
     }
   }
   void push(const OptionalToken& token) const {
@@ -90,9 +94,9 @@ void write_all(const Nodes& nodes, const Sink& sink) {
 // span.
 template <typename Body>
 void write_group(Delimiter delimiter, Span whole, const Sink& sink, Body body) {
-  const size_t open = sink.out.open_group(delimiter, whole);
+  sink.out.open_group(delimiter, whole, whole, whole);
   body();
-  sink.out.close_group(open, whole, whole);
+  sink.out.close_group();
 }
 
 void write(const Field& node, const Sink& sink) {
@@ -145,7 +149,7 @@ void write_generic_params(const Generics& generics, const Sink& sink) {
   for (const GenericParam& param : generics.params) {
     if (param.kind == GenericParamKind::Lifetime) continue;
     if (!separated) {
-      sink.out.push_punct(',', Spacing::Alone, Span::call_site());
+      sink.out.write_punct(',', Spacing::Alone, Span::call_site());
       separated = true;
     }
     write(param.tokens, sink);
@@ -196,33 +200,33 @@ void write_derive_body(const DeriveInput& node, const Sink& sink) {
 
 }  // namespace
 
-void emit(const Attribute& node, TokenStream& out) {
+void emit(const Attribute& node, TokenSink& out) {
   emit(node.tokens, out);
 }
 
-void emit(const Type& node, TokenStream& out) {
+void emit(const Type& node, TokenSink& out) {
   emit(node.tokens, out);
 }
 
 // A node alone does not know its input, so its tokens' texts are copied.
 
-void emit(const Field& node, TokenStream& out) {
+void emit(const Field& node, TokenSink& out) {
   write(node, Sink{out, nullptr});
 }
 
-void emit(const Variant& node, TokenStream& out) {
+void emit(const Variant& node, TokenSink& out) {
   write(node, Sink{out, nullptr});
 }
 
-void emit(const FnArg& node, TokenStream& out) {
+void emit(const FnArg& node, TokenSink& out) {
   write(node, Sink{out, nullptr});
 }
 
-void emit(const ImplItem& node, TokenStream& out) {
+void emit(const ImplItem& node, TokenSink& out) {
   write(node, Sink{out, nullptr});
 }
 
-void emit(const DeriveInput& node, TokenStream& out) {
+void emit(const DeriveInput& node, TokenSink& out) {
   const Sink sink{out, node.input};
   write_all(node.attrs, sink);
   write(node.vis, sink);
@@ -232,7 +236,7 @@ void emit(const DeriveInput& node, TokenStream& out) {
   write_derive_body(node, sink);
 }
 
-void emit(const ItemImpl& node, TokenStream& out) {
+void emit(const ItemImpl& node, TokenSink& out) {
   const Sink sink{out, node.input};
   write_all(node.attrs, sink);
   sink.push(node.defaultness);
@@ -249,7 +253,7 @@ void emit(const ItemImpl& node, TokenStream& out) {
   });
 }
 
-void emit_generic_params(const Generics& generics, TokenStream& out) {
+void emit_generic_params(const Generics& generics, TokenSink& out) {
   write_generic_params(generics, Sink{out, nullptr});
 }
 

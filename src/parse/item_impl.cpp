@@ -56,7 +56,8 @@ bool parse_type_item(Parser& p, TokenStream& out) {
   ast::Generics generics;
   if (!parse::parse_name(p, name) || !parse::parse_generic_params(p, generics)) return false;
   out.push(name, p.input());
-  ast::emit_generic_params(generics, out);
+  StreamSink part(out);
+  ast::emit_generic_params(generics, part);
   if (p.peek_single_colon()) {
     p.copy(out);
     if (parse::can_begin_bound(p) && !parse::parse_bounds(p, out)) return false;
@@ -153,9 +154,10 @@ bool parse_other_item_rest(Parser& p, ast::ImplItemKind kind, TokenStream& out) 
 bool parse_other_item(Parser& p, const parse::Cursor& start, const ItemPrefix& prefix,
                       ast::ImplItem& item) {
   return p.keep(item.tokens, start, [&](TokenStream& out) {
+    StreamSink part(out);
     for (const ast::Attribute& attr : prefix.attrs)
-      ast::emit(attr, out);
-    ast::emit(prefix.vis, out);
+      ast::emit(attr, part);
+    ast::emit(prefix.vis, part);
     if (prefix.defaultness) out.push(*prefix.defaultness, p.input());
     return parse_other_item_rest(p, item.kind, out);
   });
@@ -252,7 +254,8 @@ bool parse_trait_and_self_type(Parser& p, ast::ItemImpl& block) {
   if (shape == parse::TypeShape::Other)
     return p.fail(p.next_span(), "expected a trait path before `for`");
   const bool trait_ = p.keep(block.trait_, start, [&](TokenStream& out) {
-    ast::emit(first, out);
+    StreamSink part(out);
+    ast::emit(first, part);
     p.copy(out);  // `for`
     return true;
   });

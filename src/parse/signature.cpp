@@ -42,9 +42,10 @@ bool parse_value_receiver(Parser& p, ast::FnArg& arg) {
 // refuses one that is not the last only after expansion.
 bool parse_variadic(Parser& p, const Cursor& start, const ast::FnArg& arg, ast::Tokens& variadic) {
   return p.keep(variadic, start, [&](TokenStream& out) {
+    StreamSink part(out);
     for (const ast::Attribute& attr : arg.attrs)
-      ast::emit(attr, out);
-    ast::emit(arg.pat, out);
+      ast::emit(attr, part);
+    ast::emit(arg.pat, part);
     if (arg.colon) out.push(*arg.colon, p.input());
     p.copy_trees_until(out, [] { return false; });
     return true;

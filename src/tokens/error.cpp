@@ -12,19 +12,19 @@ namespace {
 // `::core::compile_error! { "text" }`: the path and the `!` sit at the start
 // span, the braces and the message at the end span, so that the compiler's
 // report covers the whole faulty range.
-void render_message(const ErrorMessage& message, TokenStream& out) {
+void render_message(const ErrorMessage& message, TokenSink& out) {
   const Span start = message.start;
   const Span end = message.end;
-  out.push_punct(':', Spacing::Joint, start);
-  out.push_punct(':', Spacing::Alone, start);
-  out.push_ident("core", false, start);
-  out.push_punct(':', Spacing::Joint, start);
-  out.push_punct(':', Spacing::Alone, start);
-  out.push_ident("compile_error", false, start);
-  out.push_punct('!', Spacing::Alone, start);
-  const size_t brace = out.open_group(Delimiter::Brace, end);
-  out.push_literal(LiteralKind::Str, '"' + escape_string_content(message.text) + '"', 0, end);
-  out.close_group(brace, end, end);
+  out.write_punct(':', Spacing::Joint, start);
+  out.write_punct(':', Spacing::Alone, start);
+  out.write_ident("core", false, start);
+  out.write_punct(':', Spacing::Joint, start);
+  out.write_punct(':', Spacing::Alone, start);
+  out.write_ident("compile_error", false, start);
+  out.write_punct('!', Spacing::Alone, start);
+  out.open_group(Delimiter::Brace, end, end, end);
+  out.write_literal(LiteralKind::Str, '"' + escape_string_content(message.text) + '"', 0, end);
+  out.close_group();
 }
 
 }  // namespace
@@ -39,12 +39,12 @@ Error Error::spanning(Span start, Span end, std::string message) {
   return error;
 }
 
-void Error::render(TokenStream& out) const {
+void Error::render(TokenSink& out) const {
   for (const ErrorMessage& message : messages_)
     render_message(message, out);
 }
 
-void render_errors(const std::vector<Error>& errors, TokenStream& out) {
+void render_errors(const std::vector<Error>& errors, TokenSink& out) {
   for (const Error& error : errors)
     error.render(out);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tokens/token.h"
+#include "tokens/token_sink.h"
 
 namespace velmora {
 
@@ -31,14 +32,14 @@ class Error {
 
   // Appends the report: eight tokens per message (`:` `:` `core` `:` `:`
   // `compile_error` `!` and a brace group holding the message literal).
-  void render(TokenStream& out) const;
+  void render(TokenSink& out) const;
 
  private:
   std::vector<ErrorMessage> messages_;
 };
 
 // Renders every error in list order, the reports back to back.
-void render_errors(const std::vector<Error>& errors, TokenStream& out);
+void render_errors(const std::vector<Error>& errors, TokenSink& out);
 
 // A parsed value or the error that stopped the parse. A tagged union rather
 // than std::variant, whose machinery each unit would instantiate for every T.

@@ -71,27 +71,31 @@ void expect_reports(const TokenStream& out, const std::vector<Expected>& expecte
 
 TEST(ErrorReport, ErrorAtOneSpanPutsEveryTokenThere) {
   TokenStream out;
-  Error::at(kStart, "unions are unsupported as contract types").render(out);
+  StreamSink sink(out);
+  Error::at(kStart, "unions are unsupported as contract types").render(sink);
   expect_reports(out, report_of("\"unions are unsupported as contract types\"", kStart, kStart));
 }
 
 TEST(ErrorReport, PathAtStartSpanAndMessageAtEndSpan) {
   TokenStream out;
-  Error::spanning(kStart, kEnd, "expected `struct`").render(out);
+  StreamSink sink(out);
+  Error::spanning(kStart, kEnd, "expected `struct`").render(sink);
   expect_reports(out, report_of("\"expected `struct`\"", kStart, kEnd));
 }
 
 TEST(ErrorReport, MessageIsEscapedIntoTheLiteral) {
   TokenStream out;
-  Error::at(kStart, "say \"hi\"\\\nit's").render(out);
+  StreamSink sink(out);
+  Error::at(kStart, "say \"hi\"\\\nit's").render(sink);
   ASSERT_EQ(out.size(), 10u);
   EXPECT_EQ(out[8].text(), R"("say \"hi\"\\\nit's")");
 }
 
 TEST(ErrorReport, ReportIsAppendedAfterExistingTokens) {
   TokenStream out;
+  StreamSink sink(out);
   out.push_ident("before", false, Span{1});
-  Error::at(kStart, "m").render(out);
+  Error::at(kStart, "m").render(sink);
   ASSERT_EQ(out.size(), 11u);
   EXPECT_TRUE(out[0].is_ident("before"));
   EXPECT_TRUE(out[1].is_punct(':'));
@@ -102,7 +106,8 @@ TEST(ErrorReport, ListRendersReportsBackToBackInOrder) {
   errors.push_back(Error::at(Span{3}, "first"));
   errors.push_back(Error::at(Span{4}, "second"));
   TokenStream out;
-  render_errors(errors, out);
+  StreamSink sink(out);
+  render_errors(errors, sink);
   std::vector<Expected> expected = report_of("\"first\"", Span{3}, Span{3});
   std::vector<Expected> second = report_of("\"second\"", Span{4}, Span{4});
   expected.insert(expected.end(), second.begin(), second.end());
@@ -111,7 +116,8 @@ TEST(ErrorReport, ListRendersReportsBackToBackInOrder) {
 
 TEST(ErrorReport, EmptyListRendersNothing) {
   TokenStream out;
-  render_errors({}, out);
+  StreamSink sink(out);
+  render_errors({}, sink);
   EXPECT_TRUE(out.empty());
 }
 
