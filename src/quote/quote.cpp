@@ -65,27 +65,12 @@ bool is_operator_pair(char first, char second) {
          (first == '=' && second == '>') || (first == '-' && second == '>');
 }
 
-// Gives every token the call-site span and the emitted spacing: the first
-// character of an adjacent `::` `==` `=>` `->` and a lifetime's apostrophe are
-// joint, every other punctuation is alone, whatever the template text says.
+// Gives every token the call-site span and the emitted spacing, whatever the
+// template text says.
 void to_emitted_form(TokenStream& tokens) {
-  bool second_of_pair = false;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    Token& token = tokens[i];
-    token.move_to_call_site();
-    if (!token.is_punct()) continue;
-    const Token* next = i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;
-    bool joint = false;
-    if (second_of_pair) {
-      second_of_pair = false;
-    } else if (token.punct() == '\'') {
-      joint = next != nullptr && next->is_ident();
-    } else if (token.spacing() == Spacing::Joint && next != nullptr && next->is_punct() &&
-               is_operator_pair(token.punct(), next->punct())) {
-      joint = second_of_pair = true;
-    }
-    token.set_spacing(joint ? Spacing::Joint : Spacing::Alone);
-  }
+  for (size_t i = 0; i < tokens.size(); ++i)
+    tokens[i].move_to_call_site();
+  set_emitted_spacing(tokens);
 }
 
 bool starts_placeholder(const TokenStream& tokens, size_t i) {
@@ -493,6 +478,25 @@ void Template::expand(TokenSink& out, std::initializer_list<Binding> bindings) c
 
 void Template::expand(TokenSink& out, std::span<const Binding> bindings) const {
   program_->emit(out, program_->bind(bindings));
+}
+
+void set_emitted_spacing(TokenStream& tokens) {
+  bool second_of_pair = false;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    Token& token = tokens[i];
+    if (!token.is_punct()) continue;
+    const Token* next = i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;
+    bool joint = false;
+    if (second_of_pair) {
+      second_of_pair = false;
+    } else if (token.punct() == '\'') {
+      joint = next != nullptr && next->is_ident();
+    } else if (token.spacing() == Spacing::Joint && next != nullptr && next->is_punct() &&
+               is_operator_pair(token.punct(), next->punct())) {
+      joint = second_of_pair = true;
+    }
+    token.set_spacing(joint ? Spacing::Joint : Spacing::Alone);
+  }
 }
 
 TokenStream fixed_tokens(std::string_view source) {

@@ -223,6 +223,11 @@ class Template {
   Program* program_;
 };
 
+// Gives every punctuation of `tokens` the emitted spacing of the operator
+// table above (the first character of an adjacent `::` `==` `=>` `->` and a
+// lifetime's apostrophe joint, every other one alone), keeping the spans.
+void set_emitted_spacing(TokenStream& tokens);
+
 // The tokens of a template without slots: a fixed piece that a generator
 // chooses rather than fills in (`()`, `*`), made once and bound as a fragment.
 TokenStream fixed_tokens(std::string_view source);

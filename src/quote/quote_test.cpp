@@ -371,13 +371,14 @@ TEST(QuoteTemplate, MisboundValuesAreLogicErrorsAndAppendNothing) {
   EXPECT_EQ(describe(out), "a e@10 f f");
 }
 
-TEST(QuoteTemplate, ComparisonImplTokenForToken) {
-  static const Template kCompare(R"(
-    impl velmora_env_common::Compare<#Type> for crate::Host {
-        type Error = crate::HostError;
-        fn compare(&self, a: &#Type, b: &#Type) -> Result<core::cmp::Ordering, crate::HostError> {
-            #(match self.compare(&a.#Member, &b.#Member)? { core::cmp::Ordering::Equal => (), unequal => return Ok(unequal) })*
-            Ok(core::cmp::Ordering::Equal)
+// A repetition inside groups that hold slots, its body a group of fixed
+// tokens around slots, walked once per element and not at all for none.
+TEST(QuoteTemplate, RepetitionInsideGroupsWithSlots) {
+  static const Template kCheck(R"(
+    impl Check<#Type> for Host {
+        fn check(a: &#Type) -> Ordering {
+            #(match a.#Member { Ordering::Equal => (), unequal => return unequal })*
+            Ordering::Equal
         }
     }
   )");
@@ -387,29 +388,19 @@ TEST(QuoteTemplate, ComparisonImplTokenForToken) {
   members.push_back(ident("type", Span{5}, true));
   TokenStream out;
   StreamSink out_sink(out);
-  kCompare.expand(out_sink, {{"Type", type}, {"Member", members}});
+  kCheck.expand(out_sink, {{"Type", type}, {"Member", members}});
   expect_well_formed(out);
-  const std::string arm =
-      " ) ? { core :: cmp :: Ordering :: Equal => ( ) , unequal => return Ok ( unequal ) }";
-  EXPECT_EQ(describe(out),
-            "impl velmora_env_common :: Compare < Point@3 > for crate :: Host {"
-            " type Error = crate :: HostError ;"
-            " fn compare ( & self , a : & Point@3 , b : & Point@3 )"
-            " -> Result < core :: cmp :: Ordering , crate :: HostError > {"
-            " match self . compare ( & a . x@4 , & b . x@4" +
-                arm + " match self . compare ( & a . r#type@5 , & b . r#type@5" + arm +
-                " Ok ( core :: cmp :: Ordering :: Equal ) } }");
+  const std::string head =
+      "impl Check < Point@3 > for Host { fn check ( a : & Point@3 ) -> Ordering {";
+  const std::string arm = " { Ordering :: Equal => ( ) , unequal => return unequal }";
+  const std::string tail = " Ordering :: Equal } }";
+  EXPECT_EQ(describe(out), head + " match a . x@4" + arm + " match a . r#type@5" + arm + tail);
 
   TokenStream no_members_out;
   StreamSink no_members_out_sink(no_members_out);
   std::vector<TokenStream> none;
-  kCompare.expand(no_members_out_sink, {{"Type", type}, {"Member", none}});
-  EXPECT_EQ(describe(no_members_out),
-            "impl velmora_env_common :: Compare < Point@3 > for crate :: Host {"
-            " type Error = crate :: HostError ;"
-            " fn compare ( & self , a : & Point@3 , b : & Point@3 )"
-            " -> Result < core :: cmp :: Ordering , crate :: HostError > {"
-            " Ok ( core :: cmp :: Ordering :: Equal ) } }");
+  kCheck.expand(no_members_out_sink, {{"Type", type}, {"Member", none}});
+  EXPECT_EQ(describe(no_members_out), head + tail);
 }
 
 // A node emits itself through an `emit` beside its type, as the parser's do.

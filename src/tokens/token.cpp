@@ -129,7 +129,7 @@ void Token::set_spacing(Spacing spacing) {
 
 void Token::set_group_spans(Span close_span, Span whole_span) {
   if (!is_group_open()) return;
-  payload_.group = GroupSpans{close_span, whole_span};
+  payload_.group = CloseAndWhole{close_span, whole_span};
 }
 
 Token Token::moved_to(Span to) const {
@@ -252,7 +252,7 @@ void TokenStream::push_literal(LiteralKind kind, std::string_view text, uint32_t
 
 size_t TokenStream::open_group(Delimiter delimiter, Span open_span) {
   tokens_.push_back(Token::make(TokenKind::GroupOpen, static_cast<uint32_t>(delimiter), open_span));
-  tokens_.back().payload_.group = Token::GroupSpans{};
+  tokens_.back().payload_.group = Token::CloseAndWhole{};
   return tokens_.size() - 1;
 }
 
