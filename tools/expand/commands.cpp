@@ -168,7 +168,8 @@ class FileWalk {
     file.name = display_name(pending.module.path);
     std::optional<InputFault> fault = read_source(pending.module.path, file.text);
     if (fault && !pending.declaration.empty()) {
-      report_line(pending.declaration + ": couldn't read `" + file.name + "`: " + fault->read_reason);
+      report_line(pending.declaration + ": couldn't read `" + file.name +
+                  "`: " + fault->read_reason);
       ++module_errors_;
       return false;
     }
@@ -192,8 +193,8 @@ class FileWalk {
         std::string tried;
         for (const std::string& candidate : lookup.candidates)
           tried += (tried.empty() ? "" : " or ") + candidate;
-        module_error(position, "file not found for module `" + declaration.name + "` (no " +
-                                   tried + ")");
+        module_error(position,
+                     "file not found for module `" + declaration.name + "` (no " + tried + ")");
         continue;
       }
       std::string file_identity = identity(lookup.file->path);
@@ -278,7 +279,8 @@ int check_expansions(const Options& options) {
   std::cout << "checked " << count_of(walk.files_met(), "file") << ": "
             << count_of(totals.macro_items, "macro item") << ", "
             << count_of(totals.errors + walk.module_errors(), "error");
-  if (walk.faults() > 0) std::cout << ", " << count_of(walk.faults(), "file") << " not read or lexed";
+  if (walk.faults() > 0)
+    std::cout << ", " << count_of(walk.faults(), "file") << " not read or lexed";
   std::cout << "\n";
   return status;
 }
@@ -339,9 +341,9 @@ int check_files(const Options& options) {
     refused += check.refusals.size();
   }
   const size_t not_loaded = walk.faults() + walk.module_errors();
-  std::cout << "checked " << count_of(walk.files_met(), "file") << ": "
-            << count_of(parsed, "item") << " parsed, " << refused << " refused, "
-            << count_of(not_loaded, "file") << " not read or lexed\n";
+  std::cout << "checked " << count_of(walk.files_met(), "file") << ": " << count_of(parsed, "item")
+            << " parsed, " << refused << " refused, " << count_of(not_loaded, "file")
+            << " not read or lexed\n";
   if (walk.status() != exit_success) return walk.status();
   return refused > 0 ? exit_reported_errors : exit_success;
 }

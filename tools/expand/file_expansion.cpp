@@ -147,7 +147,8 @@ class FileExpander {
 
 }  // namespace
 
-FileExpansion expand_file(TokenStream file, const MacroNames& names, const ExpansionOutput& output) {
+FileExpansion expand_file(TokenStream file, const MacroNames& names,
+                          const ExpansionOutput& output) {
   return FileExpander(names, output).run(std::move(file));
 }
 

@@ -81,7 +81,8 @@ std::optional<UsageError> check_combination(const Options& options, bool attr_gi
   if (options.action == Action::CheckItems && options.macro) {
     return UsageError{"--check-items takes no --macro"};
   }
-  if (options.action == Action::Check && options.macro) return UsageError{"--check takes no --macro"};
+  if (options.action == Action::Check && options.macro)
+    return UsageError{"--check takes no --macro"};
   if (options.macro && options.whole_crate) return UsageError{"--crate takes no --macro"};
   if (!options.macro) {
     if (attr_given) return UsageError{"--attr needs --macro"};

@@ -31,12 +31,11 @@ InputFault errno_fault(std::string_view name, int error_number) {
 }
 
 std::string_view file_type_name(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
   if (S_ISFIFO(mode)) return "a FIFO";
   if (S_ISCHR(mode)) return "a character device";
   if (S_ISBLK(mode)) return "a block device";
   if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
+  return "a special file";
 }
 
 std::string over_limit_reason() {
@@ -52,7 +51,7 @@ std::optional<InputFault> check_regular_file(std::string_view name, int fd, std:
   if (fstat(fd, &info) != 0) return errno_fault(name, errno);
   if (S_ISDIR(info.st_mode)) return errno_fault(name, EISDIR);
   if (!S_ISREG(info.st_mode)) {
-    return read_fault(name, "not a regular file but " + std::string(file_type_name(info.st_mode)));
+    return read_fault(name, std::string(file_type_name(info.st_mode)) + ", not a regular file");
   }
   if (static_cast<uintmax_t>(info.st_size) > source_size_limit) {
     return read_fault(name, over_limit_reason());
