@@ -65,6 +65,11 @@ std::vector<GoldenCase> golden_cases() {
       // Editions.
       {"rust_edition_2018", {"--edition", "2018", "--no-format", "inputs/reserved_prefix.rs"}},
       {"bad_reserved_prefix_in_2021", {"--no-format", "inputs/reserved_prefix.rs"}},
+      // Every report of the macros, without the expansion.
+      {"check_faulty_items", {"--check", "inputs/faulty_items.rs"}},
+      {"check_crate", {"--check", "--crate", "inputs/crate/lib.rs"}},
+      {"check_not_lexed", {"--check", "inputs/reserved_prefix.rs", "inputs/point.rs"}},
+      {"bad_check_with_macro", {"--check", "--macro", "derive", "inputs/point.rs"}},
       // The item parser over every item of a file.
       {"check_items_refused", {"--check-items", "inputs/check_items.rs"}},
       {"check_items_crate", {"--check-items", "--crate", "inputs/crate/lib.rs"}},
