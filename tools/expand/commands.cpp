@@ -58,14 +58,13 @@ class CodeWriter {
       : format_(options.format), edition_(edition_name(options.edition)) {}
   CodeWriter(const CodeWriter&) = delete;
   CodeWriter& operator=(const CodeWriter&) = delete;
-  ~CodeWriter() { flush(); }
 
   void add(const TokenStream& tokens) {
     pending_ += print_rust(tokens);
     if (!format_ || pending_.size() >= format_batch_size) flush();
   }
 
- private:
+  // Writes what is gathered: at the end, and whenever a batch is full.
   void flush() {
     if (format_ && !pending_.empty()) {
       Formatting formatting = format_with_rustfmt(pending_, edition_);
@@ -84,6 +83,7 @@ class CodeWriter {
     pending_.clear();
   }
 
+ private:
   bool format_;
   std::string_view edition_;
   std::string pending_;
@@ -249,14 +249,12 @@ int expand_walk(const Options& options, bool print, FileWalk& walk, CheckTotals&
   while (output_wanted() && walk.next(file)) {
     const MacroNames names = macro_names_in(file.tokens);
     if (headers) std::cout << "// " << file.name << "\n";
-    FileExpansion expansion;
-    {
-      CodeWriter writer(options);
-      expansion = expand_file(std::move(file.tokens), names, [&](TokenStream& piece) {
-        if (print) writer.add(piece);
-        return output_wanted();
-      });
-    }
+    CodeWriter writer(options);
+    FileExpansion expansion = expand_file(std::move(file.tokens), names, [&](TokenStream& piece) {
+      if (print) writer.add(piece);
+      return output_wanted();
+    });
+    writer.flush();
     totals.macro_items += expansion.macro_items;
     totals.errors += expansion.diagnostics.size();
     status = std::max(status, show_diagnostics(expansion.diagnostics, file));
@@ -322,7 +320,11 @@ int expand_one_macro(const Options& options) {
   std::vector<Diagnostic> diagnostics;
   std::optional<TokenStream> output = expand_invocation(
       *options.macro, std::move(attr), std::move(file.tokens), CallSite{}, diagnostics);
-  if (output) CodeWriter(options).add(*output);
+  if (output) {
+    CodeWriter writer(options);
+    writer.add(*output);
+    writer.flush();
+  }
   return show_diagnostics(diagnostics, file);
 }
 
