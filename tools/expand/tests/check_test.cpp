@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,17 +54,19 @@ std::vector<std::string> macro_reports(const std::string& diagnostics,
   return reports;
 }
 
-void expect_agreement(const std::string& compiler_output, const std::string& directory,
-                      const std::string& file, const std::string& shown_folder) {
-  const std::vector<std::string> expected = macro_reports(compiler_output, "$DIR/");
-  ASSERT_FALSE(expected.empty()) << file << ": the compiler reported none of the macros' errors";
+void expect_reports(const std::vector<std::string>& expected, const std::string& directory,
+                    const std::string& file, const std::string& shown_folder) {
   RunResult result = run_tool(ToolRun{{"--check", file}, directory});
-  EXPECT_EQ(result.status, 1) << file;
+  EXPECT_EQ(result.status, expected.empty() ? 0 : 1) << file;
   EXPECT_EQ(macro_reports(result.err, shown_folder), expected) << file;
   EXPECT_TRUE(result.out.ends_with(", " + std::to_string(expected.size()) +
                                    (expected.size() == 1 ? " error\n" : " errors\n")))
       << result.out;
 }
+
+// Compile-fail fixtures whose plain `error:` lines come from rustc, which
+// judges syntax that the macros accept and print back.
+const std::set<std::string> rustc_judged_fixtures = {"types_rustc_judges.rs"};
 
 TEST(CheckAgreementTest, ReportsWhatRustcReportsForEachCompileFailFixture) {
   size_t fixtures = 0;
@@ -71,15 +74,23 @@ TEST(CheckAgreementTest, ReportsWhatRustcReportsForEachCompileFailFixture) {
     if (entry.path().extension() != ".rs") continue;
     fs::path stderr_file = entry.path();
     stderr_file.replace_extension(".stderr");
-    expect_agreement(read_text(stderr_file), fail_fixtures, entry.path().filename(), "");
+    const std::string file = entry.path().filename();
+    // Where every error is rustc's own (the macros expand cleanly), the
+    // plain ones among them are rustc's judgement of the types printed back.
+    const std::vector<std::string> expected = rustc_judged_fixtures.contains(file)
+                                                  ? std::vector<std::string>{}
+                                                  : macro_reports(read_text(stderr_file), "$DIR/");
+    expect_reports(expected, fail_fixtures, file, "");
     ++fixtures;
   }
   EXPECT_GT(fixtures, 0u);
 }
 
 TEST(CheckAgreementTest, ReportsWhatCargoCheckReportsForFaultyItems) {
-  expect_agreement(read_text(testdata + "/rustc/faulty_items.stderr"), testdata,
-                   "inputs/faulty_items.rs", "inputs/");
+  const std::vector<std::string> expected =
+      macro_reports(read_text(testdata + "/rustc/faulty_items.stderr"), "$DIR/");
+  ASSERT_EQ(expected.size(), 4u) << "the four faults of the file, as cargo check reported them";
+  expect_reports(expected, testdata, "inputs/faulty_items.rs", "inputs/");
 }
 
 TEST(CheckAgreementTest, FindsNothingInTheExampleHost) {
