@@ -110,7 +110,9 @@ check_printed() {
   fi
   again=$(timeout "$time_limit" "$tool" --check-items --edition "$edition" "$work/printed.rs" 2>&1 |
     tail -n 1)
-  if [[ $again != "checked 1 files: $expected items parsed, 0 refused, 0 files not read or lexed" ]]; then
+  local items=items
+  ((expected == 1)) && items=item
+  if [[ $again != "checked 1 file: $expected $items parsed, 0 refused, 0 files not read or lexed" ]]; then
     echo "corpus-test: $(basename "$dir"): printed back, its files give: $again"
     return 1
   fi

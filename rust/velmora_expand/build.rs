@@ -31,12 +31,18 @@ fn main() {
     for source in tool_sources {
         units.push(own_unit(&source, "", ""));
     }
+    // Rust's runtime ignores SIGPIPE before `main`; the entry puts back the
+    // default that a C++ program starts with, so that both builds end as a
+    // pipe's reader expects when it closes early (`velmora-expand f.rs | head`)
+    // rather than writing on into a pipe that no one reads.
     for main in cxx_build::listed_sources(&tool_list, "add_executable", TOOL_EXECUTABLE) {
         units.push(own_unit(
             &main,
             "#define main velmora_expand_cxx_main\n",
             "#undef main\n\
+             #include <csignal>\n\
              extern \"C\" int velmora_expand_main(int argc, char** argv) {\n  \
+             std::signal(SIGPIPE, SIG_DFL);\n  \
              return velmora_expand_cxx_main(argc, argv);\n}\n",
         ));
     }

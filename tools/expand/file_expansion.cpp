@@ -39,12 +39,20 @@ CallSite invocation_site(const TokenStream& tokens, const MacroAttribute& attrib
 
 class FileExpander {
  public:
-  explicit FileExpander(const MacroNames& names) : names_(names) {}
+  FileExpander(const MacroNames& names, const ExpansionOutput& output)
+      : names_(names), output_(output) {}
 
   FileExpansion run(TokenStream file) {
     push_stream(std::move(file), 0, CallSite{});
-    while (!frames_.empty())
+    bool wanted = true;
+    while (wanted && !frames_.empty()) {
       step();
+      // Back at the file's own frame, a top-level item is complete.
+      if (frames_.size() <= 1 && !output_tokens_.empty()) {
+        wanted = output_(output_tokens_);
+        output_tokens_.clear();
+      }
+    }
     return std::move(result_);
   }
 
@@ -73,11 +81,12 @@ class FileExpander {
     ItemExtent item = next_item(tokens, frame.pos, frame.end);
     frame.pos = item.end;
     if (std::optional<MacroAttribute> attribute = first_macro_attribute(tokens, item, names_)) {
+      if (depth == 0) ++result_.macro_items;
       expand_item(tokens, item, *attribute, depth, invocation_site(tokens, *attribute, call_site));
     } else if (size_t body = nested_items_body(tokens, item); body != no_index) {
       enter_body(tokens, item, body, depth, call_site);
     } else {
-      result_.tokens.append_range(tokens, item.begin, item.end);
+      output_tokens_.append_range(tokens, item.begin, item.end);
     }
   }
 
@@ -85,20 +94,20 @@ class FileExpander {
     const Frame& frame = frames_.back();
     if (frame.output_group != no_index) {
       const Token& group = (*frame.tokens)[frame.module_group];
-      result_.tokens.close_group(frame.output_group, group.close_span(), group.whole_span());
+      output_tokens_.close_group(frame.output_group, group.close_span(), group.whole_span());
     }
     frames_.pop_back();
   }
 
   void enter_body(const TokenStream& tokens, const ItemExtent& item, size_t body, unsigned depth,
                   CallSite call_site) {
-    result_.tokens.append_range(tokens, item.begin, body);
+    output_tokens_.append_range(tokens, item.begin, body);
     Frame frame;
     frame.tokens = &tokens;
     frame.pos = body + 1;
     frame.end = body + 1 + tokens[body].inner_size();
     frame.module_group = body;
-    frame.output_group = result_.tokens.open_group(Delimiter::Brace, tokens[body].span);
+    frame.output_group = output_tokens_.open_group(Delimiter::Brace, tokens[body].span);
     frame.depth = depth;
     frame.call_site = call_site;
     frames_.push_back(std::move(frame));
@@ -111,7 +120,7 @@ class FileExpander {
                                                    std::string(macro_display_name(attribute.kind)) +
                                                    "`",
                                                "", site.start, site.end});
-      result_.tokens.append_range(tokens, item.begin, item.end);
+      output_tokens_.append_range(tokens, item.begin, item.end);
       return;
     }
     if (attribute.kind == MacroKind::DeriveContractType) {
@@ -130,14 +139,17 @@ class FileExpander {
   }
 
   const MacroNames& names_;
+  const ExpansionOutput& output_;
   std::vector<Frame> frames_;
+  TokenStream output_tokens_;  // the top-level item being made
   FileExpansion result_;
 };
 
 }  // namespace
 
-FileExpansion expand_file(TokenStream file, const MacroNames& names) {
-  return FileExpander(names).run(std::move(file));
+FileExpansion expand_file(TokenStream file, const MacroNames& names,
+                          const ExpansionOutput& output) {
+  return FileExpander(names, output).run(std::move(file));
 }
 
 std::optional<TokenStream> expand_invocation(MacroKind kind, TokenStream attr, TokenStream item,

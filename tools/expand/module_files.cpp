@@ -30,9 +30,11 @@ struct Body {
   std::vector<std::string> folders;
 };
 
-bool is_file(const fs::path& path) {
+// Whether anything is at `path`, a link that leads nowhere included: rustc
+// takes the first candidate that is there and says why it cannot read it.
+bool is_present(const fs::path& path) {
   std::error_code error;
-  return fs::is_regular_file(path, error);
+  return fs::symlink_status(path, error).type() != fs::file_type::not_found;
 }
 
 }  // namespace
@@ -87,7 +89,7 @@ ModuleLookup find_module_file(const ModuleFile& parent, const ModuleDeclaration&
     }
   }
   for (size_t i = 0; i < lookup.candidates.size(); ++i) {
-    if (!is_file(lookup.candidates[i])) continue;
+    if (!is_present(lookup.candidates[i])) continue;
     // Only `name.rs` found beside the parent keeps its modules in a folder
     // of its own.
     const bool owns_folder = declaration.path_attribute || i == 1;

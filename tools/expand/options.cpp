@@ -65,6 +65,8 @@ std::optional<UsageError> apply_flag(Options& options, std::string_view arg) {
     options.action = Action::Version;
   } else if (arg == "--no-format") {
     options.format = false;
+  } else if (arg == "--check") {
+    options.action = Action::Check;
   } else if (arg == "--check-items") {
     options.action = Action::CheckItems;
   } else if (arg == "--crate") {
@@ -79,6 +81,8 @@ std::optional<UsageError> check_combination(const Options& options, bool attr_gi
   if (options.action == Action::CheckItems && options.macro) {
     return UsageError{"--check-items takes no --macro"};
   }
+  if (options.action == Action::Check && options.macro)
+    return UsageError{"--check takes no --macro"};
   if (options.macro && options.whole_crate) return UsageError{"--crate takes no --macro"};
   if (!options.macro) {
     if (attr_given) return UsageError{"--attr needs --macro"};
@@ -167,10 +171,11 @@ std::string_view edition_name(Edition edition) {
 }
 
 std::string_view help_text() {
-  return R"(Usage: velmora-expand [--crate] [--no-format] FILE...
-       velmora-expand --macro KIND [--attr TEXT] [--no-format] FILE
-       velmora-expand --macro KIND [--attr TEXT] --tokens FILE
-       velmora-expand --check-items [--crate] FILE...
+  return R"(Usage: velmora-expand [--crate] [--edition YEAR] [--no-format] FILE...
+       velmora-expand --macro KIND [--attr TEXT] [--edition YEAR] [--no-format] FILE
+       velmora-expand --macro KIND [--attr TEXT] [--edition YEAR] --tokens FILE
+       velmora-expand --check [--crate] [--edition YEAR] FILE...
+       velmora-expand --check-items [--crate] [--edition YEAR] FILE...
 
 Prints Rust source with every item marked #[contracttype], #[contractimpl] or
 #[derive(ContractType)] replaced by what the macros expand it to, as the
@@ -183,6 +188,9 @@ Options:
                   declarations load (and theirs, by rustc's rules) are taken
                   too; an expansion prints each after a `// FILE` line
   --edition YEAR  lex as edition 2015, 2018, 2021 (the default) or 2024
+  --check         expand every macro item of each FILE without printing the
+                  expansion, and show every error that the macros report,
+                  as the compiler would, then a summary line
   --check-items   parse every struct, enum, union and impl item of each FILE,
                   at any depth, as the macros would, and report each item
                   that the parser refuses, then a summary line
@@ -195,9 +203,13 @@ Options:
   -h, --help      print this help and exit
   -V, --version   print the version and exit
 
+A source FILE must be a regular file of at most 1 GiB (standard input is read
+up to the same size).
+
 Exit status: 0 on success; 1 when an expansion reports errors (with --tokens
-only when it fails outright, since the dump shows the reports) or an item is
-refused; 2 on bad input or a bad command line.
+only when it fails outright, since the dump shows the reports), an item is
+refused or a module cannot be loaded; 2 on bad input, a bad command line or
+output that could not be written.
 )";
 }
 

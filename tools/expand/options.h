@@ -13,7 +13,7 @@
 
 namespace velmora::expand_tool {
 
-enum class Action { Expand, CheckItems, Help, Version };
+enum class Action { Expand, Check, CheckItems, Help, Version };
 
 struct Options {
   Action action = Action::Expand;

@@ -2,9 +2,7 @@
 // prints and its exit status with the golden files in testdata/golden/.
 // With VELMORA_UPDATE_GOLDEN=1 in the environment the golden files are
 // written instead: read the diff before committing it.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,7 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "tool_runner.h"
+
 namespace {
+
+using namespace velmora::expand_tool::testing;
 
 struct GoldenCase {
   std::string name;               // testdata/golden/NAME.txt
@@ -64,6 +66,11 @@ std::vector<GoldenCase> golden_cases() {
       {"rust_edition_2018", {"--edition", "2018", "--no-format", "inputs/reserved_prefix.rs"}},
       {"bad_reserved_prefix_in_2021", {"--no-format", "inputs/reserved_prefix.rs"}},
       {"rust_edition_2015", {"--edition", "2015", "--no-format", "inputs/edition_2015.rs"}},
+      // Every report of the macros, without the expansion.
+      {"check_faulty_items", {"--check", "inputs/faulty_items.rs"}},
+      {"check_crate", {"--check", "--crate", "inputs/crate/lib.rs"}},
+      {"check_not_lexed", {"--check", "inputs/reserved_prefix.rs", "inputs/point.rs"}},
+      {"bad_check_with_macro", {"--check", "--macro", "derive", "inputs/point.rs"}},
       // The item parser over every item of a file.
       {"check_items_refused", {"--check-items", "inputs/check_items.rs"}},
       {"check_items_crate", {"--check-items", "--crate", "inputs/crate/lib.rs"}},
@@ -95,17 +102,6 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-std::string read_descriptor(int fd) {
-  std::string text;
-  lseek(fd, 0, SEEK_SET);
-  char chunk[65536];
-  while (ssize_t n = read(fd, chunk, sizeof chunk)) {
-    if (n < 0) break;
-    text.append(chunk, static_cast<size_t>(n));
-  }
-  return text;
-}
-
 bool on_path(const std::string& program) {
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path ? path : "");
@@ -116,44 +112,12 @@ bool on_path(const std::string& program) {
   return false;
 }
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 // Runs the tool in testdata/ with the case's arguments and standard input.
 RunResult run_tool(const GoldenCase& c) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::string input = c.stdin_file.empty() ? "/dev/null" : c.stdin_file;
-    if (chdir(VELMORA_EXPAND_TESTDATA) != 0) _exit(126);
-    int in = open(input.c_str(), O_RDONLY);
-    if (in < 0) _exit(126);
-    dup2(in, STDIN_FILENO);
-    dup2(fileno(out), STDOUT_FILENO);
-    dup2(fileno(err), STDERR_FILENO);
-    std::vector<char*> argv;
-    std::string program = VELMORA_EXPAND_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> args = c.args;
-    for (std::string& arg : args)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  RunResult result;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = read_descriptor(fileno(out));
-  result.err = read_descriptor(fileno(err));
-  std::fclose(out);
-  std::fclose(err);
-  return result;
+  ToolRun run;
+  run.args = c.args;
+  run.stdin_file = c.stdin_file;
+  return run_tool(run);
 }
 
 std::string quoted(const std::string& arg) {
@@ -205,9 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest, testing::ValuesIn(golden_cases()),
 TEST(GoldenConsistencyTest, AttributeArgumentsDoNotChangeTheOutput) {
   for (std::string macro : {"contracttype", "contractimpl"}) {
     std::string input = macro == "contracttype" ? "inputs/point.rs" : "inputs/counter_impl.rs";
-    RunResult plain = run_tool({"plain", {"--macro", macro, "--tokens", input}});
-    RunResult with_arguments = run_tool(
-        {"arguments", {"--macro", macro, "--attr", "export = \"no\", 1", "--tokens", input}});
+    RunResult plain = run_tool(ToolRun{{"--macro", macro, "--tokens", input}});
+    RunResult with_arguments =
+        run_tool(ToolRun{{"--macro", macro, "--attr", "export = \"no\", 1", "--tokens", input}});
     EXPECT_EQ(plain.status, 0) << macro;
     EXPECT_FALSE(plain.out.empty()) << macro;
     EXPECT_EQ(plain.out, with_arguments.out) << macro;
@@ -234,14 +198,14 @@ std::vector<std::pair<std::string, std::string>> crate_sections(const std::strin
 // one, every module file reached (its binary is a crate of its own).
 TEST(CrateExpansionTest, HostFromItsRootIsItsFilesOneByOne) {
   const std::string root = "../../../rust/velmora_host/src/lib.rs";
-  RunResult whole = run_tool({"crate", {"--crate", "--no-format", root}});
+  RunResult whole = run_tool(ToolRun{{"--crate", "--no-format", root}});
   ASSERT_EQ(whole.status, 0) << whole.err;
   EXPECT_EQ(whole.err, "");
   std::vector<std::pair<std::string, std::string>> sections = crate_sections(whole.out);
   std::vector<std::string> names;
   for (const auto& [name, text] : sections) {
     names.push_back(name);
-    RunResult alone = run_tool({"alone", {"--no-format", name}});
+    RunResult alone = run_tool(ToolRun{{"--no-format", name}});
     EXPECT_EQ(alone.status, 0) << name;
     EXPECT_EQ(alone.out, text) << name;
   }
