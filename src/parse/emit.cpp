@@ -56,7 +56,7 @@ namespace {
 // Where a node is written: `out`, and the stream the node was parsed from
 // when the caller knows it, whose texts `out` may then share rather than
 // copying those of the node's single tokens.
-struct Sink {
+struct NodeOutput {
   TokenSink& out;
   const TokenStream* input;
 
@@ -72,20 +72,20 @@ struct Sink {
   }
 };
 
-void write(const Tokens& node, const Sink& sink) {
+void write(const Tokens& node, const NodeOutput& sink) {
   emit(node, sink.out);
 }
 
-void write(const Attribute& node, const Sink& sink) {
+void write(const Attribute& node, const NodeOutput& sink) {
   emit(node.tokens, sink.out);
 }
 
-void write(const Type& node, const Sink& sink) {
+void write(const Type& node, const NodeOutput& sink) {
   emit(node.tokens, sink.out);
 }
 
 template <typename Nodes>
-void write_all(const Nodes& nodes, const Sink& sink) {
+void write_all(const Nodes& nodes, const NodeOutput& sink) {
   for (const auto& node : nodes)
     write(node, sink);
 }
@@ -93,13 +93,13 @@ void write_all(const Nodes& nodes, const Sink& sink) {
 // A group the parser took apart: all three spans are the input group's whole
 // span.
 template <typename Body>
-void write_group(Delimiter delimiter, Span whole, const Sink& sink, Body body) {
+void write_group(Delimiter delimiter, Span whole, const NodeOutput& sink, Body body) {
   sink.out.open_group(delimiter, whole, whole, whole);
   body();
   sink.out.close_group();
 }
 
-void write(const Field& node, const Sink& sink) {
+void write(const Field& node, const NodeOutput& sink) {
   write_all(node.attrs, sink);
   write(node.vis, sink);
   sink.push(node.unsafety);
@@ -110,14 +110,14 @@ void write(const Field& node, const Sink& sink) {
   sink.push(node.comma);
 }
 
-void write_fields(const Fields& fields, const Sink& sink) {
+void write_fields(const Fields& fields, const NodeOutput& sink) {
   if (fields.style == FieldsStyle::Unit) return;
   const Delimiter delimiter =
       fields.style == FieldsStyle::Named ? Delimiter::Brace : Delimiter::Parenthesis;
   write_group(delimiter, fields.group_span, sink, [&] { write_all(fields.fields, sink); });
 }
 
-void write(const Variant& node, const Sink& sink) {
+void write(const Variant& node, const NodeOutput& sink) {
   write_all(node.attrs, sink);
   sink.push(node.ident);
   write_fields(node.fields, sink);
@@ -125,7 +125,7 @@ void write(const Variant& node, const Sink& sink) {
   sink.push(node.comma);
 }
 
-void write(const FnArg& node, const Sink& sink) {
+void write(const FnArg& node, const NodeOutput& sink) {
   write_all(node.attrs, sink);
   write(node.pat, sink);
   sink.push(node.colon);
@@ -136,7 +136,7 @@ void write(const FnArg& node, const Sink& sink) {
 // Lifetimes go first whatever the input's order. When the last of them has
 // no comma after it and a type or const parameter follows, a call-site comma
 // keeps the two apart.
-void write_generic_params(const Generics& generics, const Sink& sink) {
+void write_generic_params(const Generics& generics, const NodeOutput& sink) {
   if (generics.params.empty()) return;
   sink.push(generics.lt);
   bool separated = true;
@@ -158,7 +158,7 @@ void write_generic_params(const Generics& generics, const Sink& sink) {
   sink.push(generics.gt);
 }
 
-void write_signature(const Signature& sig, const Sink& sink) {
+void write_signature(const Signature& sig, const NodeOutput& sink) {
   write(sig.qualifiers, sink);
   sink.push(sig.fn_token);
   sink.push(sig.ident);
@@ -171,7 +171,7 @@ void write_signature(const Signature& sig, const Sink& sink) {
   write(sig.generics.where_clause, sink);
 }
 
-void write(const ImplItem& node, const Sink& sink) {
+void write(const ImplItem& node, const NodeOutput& sink) {
   if (node.kind != ImplItemKind::Fn) return write(node.tokens, sink);
   write_all(node.fn.attrs, sink);
   write(node.fn.vis, sink);
@@ -180,7 +180,7 @@ void write(const ImplItem& node, const Sink& sink) {
   write(node.fn.body, sink);
 }
 
-void write_derive_body(const DeriveInput& node, const Sink& sink) {
+void write_derive_body(const DeriveInput& node, const NodeOutput& sink) {
   const Tokens& where_clause = node.generics.where_clause;
   if (node.kind == DataKind::Enum) {
     write(where_clause, sink);
@@ -211,23 +211,23 @@ void emit(const Type& node, TokenSink& out) {
 // A node alone does not know its input, so its tokens' texts are copied.
 
 void emit(const Field& node, TokenSink& out) {
-  write(node, Sink{out, nullptr});
+  write(node, NodeOutput{out, nullptr});
 }
 
 void emit(const Variant& node, TokenSink& out) {
-  write(node, Sink{out, nullptr});
+  write(node, NodeOutput{out, nullptr});
 }
 
 void emit(const FnArg& node, TokenSink& out) {
-  write(node, Sink{out, nullptr});
+  write(node, NodeOutput{out, nullptr});
 }
 
 void emit(const ImplItem& node, TokenSink& out) {
-  write(node, Sink{out, nullptr});
+  write(node, NodeOutput{out, nullptr});
 }
 
 void emit(const DeriveInput& node, TokenSink& out) {
-  const Sink sink{out, node.input};
+  const NodeOutput sink{out, node.input};
   write_all(node.attrs, sink);
   write(node.vis, sink);
   sink.push(node.keyword);
@@ -237,7 +237,7 @@ void emit(const DeriveInput& node, TokenSink& out) {
 }
 
 void emit(const ItemImpl& node, TokenSink& out) {
-  const Sink sink{out, node.input};
+  const NodeOutput sink{out, node.input};
   write_all(node.attrs, sink);
   sink.push(node.defaultness);
   sink.push(node.unsafety);
@@ -254,7 +254,7 @@ void emit(const ItemImpl& node, TokenSink& out) {
 }
 
 void emit_generic_params(const Generics& generics, TokenSink& out) {
-  write_generic_params(generics, Sink{out, nullptr});
+  write_generic_params(generics, NodeOutput{out, nullptr});
 }
 
 }  // namespace velmora::ast

@@ -25,11 +25,11 @@ namespace velmora::parse {
 
 // Types, bounds and paths nest; beyond this depth the parser gives up with an
 // error instead of recursing further. A macro runs on the compiler's own
-// thread, whose 8 MiB stack has about 7.4 MiB left when the macro is called;
-// built as the macro crate builds it (-O2, g++ or clang), a level takes at
-// most 464 bytes, so the deepest type costs under 2 MiB. Code written by hand
-// or by a recursive `macro_rules!` (two levels per `$t:ty` step) stays far
-// below the limit.
+// thread and shares its stack: the limit keeps the frames of the deepest type
+// to a fraction of what is left there when the macro is called (the frame
+// size is in docs/measurements.md, and the nesting tests run on a stack of
+// the compiler's size). Code written by hand or by a recursive `macro_rules!`
+// (two levels per `$t:ty` step) stays far below the limit.
 inline constexpr int kMaxNesting = 4096;
 
 // Where the lists of one kind of node of an item go: each is parsed into one

@@ -76,8 +76,7 @@ ArenaRef ArenaRef::make_new() {
 }
 
 // The count is kept with the compiler's atomic builtins, which GCC and Clang
-// share: <atomic> would cost every unit that holds this file a tenth of a
-// second to parse.
+// share, so that no unit that holds this file parses <atomic> for it.
 ArenaRef::ArenaRef(const ArenaRef& other) noexcept : arena_(other.arena_) {
   if (arena_ != nullptr) __atomic_fetch_add(&arena_->owners_, 1, __ATOMIC_RELAXED);
 }

@@ -1,7 +1,7 @@
 // Where every token the core writes goes as it is made: a generator's output,
 // a re-emitted item, an error report. A sink receives the tokens in order,
-// without the whole output ever being held by the writer, through four kinds
-// of call:
+// without the whole output ever being held by the writer, through three
+// kinds of call:
 //   - a run of whole trees of a stream (template text, input parts), in one
 //     call, so that a writer pays one virtual call per run rather than per
 //     token, and a sink may look at the run as a whole: its texts live as
