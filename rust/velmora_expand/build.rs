@@ -1,17 +1,25 @@
 //! Compiles the C++ core and velmora-expand's sources, as the CMake list of
 //! tools/expand names them, into one static library for the target. The
-//! tool's `main` is compiled under another name with a C entry beside it,
-//! which `src/main.rs` calls.
+//! tool's `main` is compiled under another name, and a C entry beside it
+//! calls it, which `src/main.rs` calls.
 
 #[path = "../velmora_builtin_sdk_macros/cxx_build.rs"]
 mod cxx_build;
 
+use cxx_build::{or_fail, Unit};
 use std::env;
+use std::fs;
 use std::path::{Path, PathBuf};
 
 const TOOL_LIBRARY: &str = "velmora_expand_lib";
 const TOOL_EXECUTABLE: &str = "velmora-expand";
 const VERSION_VARIABLE: &str = "VELMORA_EXPAND_VERSION";
+
+/// The C entry, written into `OUT_DIR` and compiled there by its name.
+const ENTRY: &str = "expand_entry.cpp";
+const ENTRY_TEXT: &str = "int velmora_expand_cxx_main(int argc, char** argv);\n\
+    extern \"C\" int velmora_expand_main(int argc, char** argv) {\n  \
+    return velmora_expand_cxx_main(argc, argv);\n}\n";
 
 fn main() {
     let manifest_dir =
@@ -19,28 +27,45 @@ fn main() {
     let core_dir = manifest_dir.join("../velmora_builtin_sdk_macros/core");
     let tool_dir = manifest_dir.join("../../tools/expand");
     let tool_list = tool_dir.join("CMakeLists.txt");
+    cxx_build::watch(&tool_dir);
 
-    let mut units = cxx_build::core_units(&core_dir);
-    // The tool's files are written as separate files; each stays its own unit.
-    let mut tool_sources = cxx_build::listed_sources(&tool_list, "add_library", TOOL_LIBRARY);
-    tool_sources.extend(cxx_build::listed_sources(
+    let mut units = cxx_build::core_units(&or_fail(cxx_build::core_stages(&core_dir)));
+    let mut tool_sources = or_fail(listed_sources(&tool_list, "add_library", TOOL_LIBRARY));
+    tool_sources.extend(or_fail(listed_sources(
         &tool_list,
         "target_sources",
         TOOL_LIBRARY,
-    ));
-    for source in tool_sources {
-        units.push(own_unit(&source, "", ""));
+    )));
+    for source in &tool_sources {
+        units.push(Unit::of_files(&unit_name(source), &[source.clone()], &[]));
     }
-    for main in cxx_build::listed_sources(&tool_list, "add_executable", TOOL_EXECUTABLE) {
-        units.push(own_unit(
-            &main,
-            "#define main velmora_expand_cxx_main\n",
-            "#undef main\n\
-             extern \"C\" int velmora_expand_main(int argc, char** argv) {\n  \
-             return velmora_expand_cxx_main(argc, argv);\n}\n",
+    for main in or_fail(listed_sources(
+        &tool_list,
+        "add_executable",
+        TOOL_EXECUTABLE,
+    )) {
+        units.push(Unit::of_files(
+            &unit_name(&main),
+            &[main.clone()],
+            &["-Dmain=velmora_expand_cxx_main"],
         ));
     }
-    let version = format!("{}=\"{}\"", VERSION_VARIABLE, tool_version(&tool_list));
+    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("cargo sets OUT_DIR"));
+    if let Err(e) = fs::write(out_dir.join(ENTRY), ENTRY_TEXT) {
+        cxx_build::fail(&format!(
+            "writing {} in {}: {}",
+            ENTRY,
+            out_dir.display(),
+            e
+        ));
+    }
+    units.push(Unit::of_files("expand_entry", &[PathBuf::from(ENTRY)], &[]));
+
+    let version = format!(
+        "{}=\"{}\"",
+        VERSION_VARIABLE,
+        or_fail(tool_version(&tool_list))
+    );
     cxx_build::build_library(
         &cxx_build::Machine::named_by("TARGET"),
         TOOL_LIBRARY,
@@ -50,19 +75,33 @@ fn main() {
     );
 }
 
-fn own_unit(source: &Path, prologue: &str, epilogue: &str) -> cxx_build::Unit {
+/// The `.cpp` files that the call `command(target ...)` in the CMake list at
+/// `list` names, as paths beside the list.
+fn listed_sources(list: &Path, command: &str, target: &str) -> Result<Vec<PathBuf>, String> {
+    let folder = list.parent().expect("a CMake list has a folder");
+    let arguments = cxx_build::call_arguments(&cxx_build::read(list)?, command, target);
+    let sources = arguments
+        .iter()
+        .filter(|argument| argument.ends_with(".cpp"));
+    Ok(sources.map(|source| folder.join(source)).collect())
+}
+
+fn unit_name(source: &Path) -> String {
     let stem = source.file_stem().expect("a source file has a name");
-    let name = format!("expand_{}", stem.to_string_lossy());
-    cxx_build::Unit::including(&name, prologue, &[source.to_path_buf()], epilogue)
+    format!("expand_{}", stem.to_string_lossy())
 }
 
 /// The version that the CMake list sets, `set(VELMORA_EXPAND_VERSION "x")`,
 /// so that both builds print the same `--version`.
-fn tool_version(tool_list: &Path) -> String {
-    let text = cxx_build::read(tool_list);
-    let arguments = cxx_build::call_arguments(&text, "set", VERSION_VARIABLE);
-    let version = arguments
-        .first()
-        .unwrap_or_else(|| panic!("{} sets no {}", tool_list.display(), VERSION_VARIABLE));
-    version.trim_matches('"').to_string()
+fn tool_version(tool_list: &Path) -> Result<String, String> {
+    let arguments =
+        cxx_build::call_arguments(&cxx_build::read(tool_list)?, "set", VERSION_VARIABLE);
+    match arguments.first() {
+        Some(version) => Ok(version.trim_matches('"').to_string()),
+        None => Err(format!(
+            "{} sets no {}",
+            tool_list.display(),
+            VERSION_VARIABLE
+        )),
+    }
 }
