@@ -66,8 +66,9 @@ pub fn core_stages(core_dir: &Path) -> Result<Vec<Stage>, String> {
     if stages.is_empty() {
         return Err(format!(
             "{} holds no C++ core. `core` is a link to the repository's `src/` folder, which a copy \
-             of the crate's folder alone leaves behind. Depend on the crate by path into a clone of \
-             the repository, or by git, or copy the crate with its links followed (`cp -rL`).",
+             of the crate's folder alone does not bring along. Depend on the crate by path into a \
+             clone of the repository, or by git, or copy the crate with its links followed \
+             (`cp -rL`).",
             core_dir.display()
         ));
     }
@@ -137,8 +138,9 @@ fn check_includes(stages: &[Stage]) -> Result<(), String> {
                 if !visible.contains(&owner) {
                     return Err(format!(
                         "{} includes \"{}\", a header of the {} stage, which the {} stage does not \
-                         use: a stage includes only along the flow, the headers of the stages it \
-                         uses ({}), as the USES of its velmora_stage call in its CMake list say",
+                         use: a stage includes only along the flow, its own headers and those of \
+                         the stages it uses, directly or not ({}), as the USES of the \
+                         velmora_stage calls in the CMake lists say",
                         file.display(),
                         header,
                         owner,
@@ -293,14 +295,15 @@ impl Machine {
         chosen
     }
 
-    /// The tool that the variables for `name` choose, or else `default`.
-    pub fn tool(&self, name: &str, default: &str) -> Result<Tool, String> {
+    /// The tool that the variables for `name` choose, or else `default`;
+    /// `what` says what it must be.
+    pub fn tool(&self, name: &str, default: &str, what: &str) -> Result<Tool, String> {
         let variables = self.variables(name);
         let (words, chosen_by) = match Machine::first_set(&variables) {
             Some((variable, value)) if value.trim().is_empty() => {
                 return Err(format!(
-                    "{} is set but empty: name a program in it, or unset it",
-                    variable
+                    "{} is set but empty: name {} in it, or unset it",
+                    variable, what
                 ))
             }
             Some((variable, value)) => (value, format!("named by {}", variable)),
@@ -341,15 +344,17 @@ impl Tool {
         command
     }
 
-    /// What a message says about a compiler that does not serve.
-    fn unfit(&self, why: &str) -> String {
+    /// What a message says about a compiler that does not serve, and what
+    /// it said itself.
+    fn unfit(&self, why: &str, said: &str) -> String {
         format!(
             "the C++ compiler `{}` ({}) {}. The core of the macros needs a compiler and standard \
-             library of C++20, such as GCC's or Clang's: install one, or name it in one of {}",
+             library of C++20, such as GCC's or Clang's: install one, or name it in one of {}.{}",
             self.words.join(" "),
             self.chosen_by,
             why,
-            self.variables
+            self.variables,
+            said
         )
     }
 }
@@ -390,8 +395,8 @@ impl Toolchain {
     /// The tools that the variables choose, with the user's `CXXFLAGS` after
     /// `own_flags`, once the compiler has compiled the probe.
     fn for_machine(machine: &Machine, own_flags: Vec<String>) -> Result<Toolchain, String> {
-        let compiler = machine.tool("CXX", "c++")?;
-        let archiver = machine.tool("AR", "ar")?;
+        let compiler = machine.tool("CXX", "c++", "a C++20 compiler")?;
+        let archiver = machine.tool("AR", "ar", "an archiver")?;
         let mut flags = own_flags;
         flags.extend(machine.flags("CXXFLAGS"));
         // The level comes first, so that one among the user's flags wins.
@@ -421,11 +426,13 @@ pub fn probe_compiler(compiler: &Tool, flags: &[String]) -> Result<bool, String>
     }
     let said = String::from_utf8_lossy(&plain.stderr);
     let first_lines: Vec<&str> = said.lines().take(10).collect();
-    Err(compiler.unfit(&format!(
-        "does not compile C++20 with the flags `{}`; it said:\n{}\n",
-        flags.join(" "),
-        first_lines.join("\n")
-    )))
+    Err(compiler.unfit(
+        &format!(
+            "does not compile C++20 with the flags `{}`",
+            flags.join(" ")
+        ),
+        &format!(" It said:\n{}", first_lines.join("\n")),
+    ))
 }
 
 /// The output of `compiler` run on the C++20 probe, given on its input.
@@ -438,7 +445,7 @@ fn run_probe(compiler: &Tool, flags: &[String], extra: &[&str]) -> Result<Output
         .stdin(Stdio::piped())
         .stdout(Stdio::piped())
         .stderr(Stdio::piped());
-    let cannot_run = |e: io::Error| compiler.unfit(&format!("cannot be run ({})", e));
+    let cannot_run = |e: io::Error| compiler.unfit(&format!("cannot be run: {}", e), "");
     let mut child = command.spawn().map_err(cannot_run)?;
     if let Some(mut input) = child.stdin.take() {
         // A compiler that stops reading early says why on its output.

@@ -144,7 +144,7 @@ fn a_compiler_that_will_not_do_gets_one_message() {
             std::env::remove_var(name);
         }
         std::env::set_var(variable, value);
-        machine.tool("CXX", "c++")
+        machine.tool("CXX", "c++", "a C++20 compiler")
     };
     let flags = |extra: &[&str]| -> Vec<String> {
         let mut flags = vec!["-std=c++20".to_string()];
