@@ -2,15 +2,14 @@
 //! `velmora-expand` crate share. Both compile the C++ core (and the tool its
 //! own sources too) into one static library and link it with the C++ runtime.
 //!
-//! The core's stages are declared once, for both builds: each folder of the
-//! core whose CMake list calls `velmora_stage(NAME SOURCES... USES STAGES...)`
-//! is a stage, which sees the headers of the stages after `USES`, of theirs in
-//! turn, and of none other. Before anything is compiled, every include of a
-//! stage's files is checked against that, as the CMake build's include paths
-//! check it. Each stage is one translation unit, whatever the job count, so a
-//! file-local name stays in its stage. A unit names the real files by their
-//! paths, so that two target folders run the same commands and a compiler
-//! cache serves both.
+//! The stages of the core are declared once, for CMake and for this script:
+//! each folder whose CMake list calls `velmora_stage(NAME SOURCES... USES
+//! STAGES...)`. A stage sees its own headers and those of the stages it uses,
+//! directly or not, which the script checks of every include before it
+//! compiles anything. Each stage is one translation unit whatever the job
+//! count, so a file-local name stays in its stage, and a unit names the real
+//! files by their paths, so that two target folders run the same commands
+//! and a compiler cache serves both.
 
 use std::env;
 use std::fs::{self, File};
@@ -31,75 +30,63 @@ pub fn fail(message: &str) -> ! {
 
 /// The value, or the build stopped with the error's message.
 pub fn or_fail<T>(result: Result<T, String>) -> T {
-    match result {
-        Ok(value) => value,
-        Err(message) => fail(&message),
-    }
+    result.unwrap_or_else(|message| fail(&message))
 }
 
-/// A stage of the core: its folder's name, the sources that its CMake list
-/// names, and the stages after `USES`.
+/// A stage of the core: its folder's name, its sources and the stages after
+/// `USES`.
 pub struct Stage {
     pub name: String,
     pub sources: Vec<PathBuf>,
     uses: Vec<String>,
 }
 
-/// The core's stages at `core_dir`, by folder name, once their includes have
-/// been checked. Tells cargo to run the build script again when anything in
-/// the core changes: cargo looks through a watched folder whole.
+/// The core's stages at `core_dir`, by name, once their includes have been
+/// checked. Tells cargo to run the build script again when anything in the
+/// core changes: cargo looks through a watched folder whole.
 pub fn core_stages(core_dir: &Path) -> Result<Vec<Stage>, String> {
     let mut stages = Vec::new();
-    if let Ok(entries) = fs::read_dir(core_dir) {
-        watch(core_dir);
-        for entry in entries {
-            let folder = entry.map_err(|e| io_error("reading", core_dir, e))?.path();
-            let list = folder.join("CMakeLists.txt");
-            if list.is_file() {
-                let name = folder.file_name().unwrap_or_default().to_string_lossy();
-                if let Some(stage) = declared_stage(&name, &list)? {
-                    stages.push(stage);
-                }
-            }
+    for entry in fs::read_dir(core_dir).into_iter().flatten() {
+        let folder = entry
+            .map_err(|e| format!("reading {}: {}", core_dir.display(), e))?
+            .path();
+        let name = folder
+            .file_name()
+            .unwrap_or_default()
+            .to_string_lossy()
+            .into_owned();
+        let cmake = fs::read_to_string(folder.join("CMakeLists.txt")).unwrap_or_default();
+        let arguments = call_arguments(&cmake, "velmora_stage", &name);
+        let uses_at = arguments
+            .iter()
+            .position(|a| a == "USES")
+            .unwrap_or(arguments.len());
+        if uses_at > 0 {
+            stages.push(Stage {
+                name,
+                sources: arguments[..uses_at]
+                    .iter()
+                    .map(|s| folder.join(s))
+                    .collect(),
+                uses: arguments[uses_at..].iter().skip(1).cloned().collect(),
+            });
         }
     }
     if stages.is_empty() {
         return Err(format!(
-            "{} holds no C++ core. `core` is a link to the repository's `src/` folder, which a copy \
-             of the crate's folder alone does not bring along. Depend on the crate by path into a \
-             clone of the repository, or by git, or copy the crate with its links followed \
-             (`cp -rL`).",
+            "{} holds no C++ core. `core` is a link to the repository's `src/` folder, which a \
+             copy of the crate's folder alone does not bring along. Depend on the crate by path \
+             into a clone of the repository, or by git, or copy the crate with its links \
+             followed (`cp -rL`).",
             core_dir.display()
         ));
     }
+    watch(core_dir);
     stages.sort_by(|a, b| a.name.cmp(&b.name));
-    check_includes(&stages)?;
+    for stage in &stages {
+        check_includes(stage, &visible_stages(stage, &stages))?;
+    }
     Ok(stages)
-}
-
-/// The stage that the `velmora_stage(name ...)` call of `list` declares.
-fn declared_stage(name: &str, list: &Path) -> Result<Option<Stage>, String> {
-    let arguments = call_arguments(&read(list)?, "velmora_stage", name);
-    if arguments.is_empty() {
-        return Ok(None);
-    }
-    let folder = list.parent().expect("a CMake list has a folder");
-    let mut stage = Stage {
-        name: name.to_string(),
-        sources: Vec::new(),
-        uses: Vec::new(),
-    };
-    let mut after_uses = false;
-    for argument in arguments {
-        if argument == "USES" {
-            after_uses = true;
-        } else if after_uses {
-            stage.uses.push(argument);
-        } else {
-            stage.sources.push(folder.join(argument));
-        }
-    }
-    Ok(Some(stage))
 }
 
 /// The stages whose headers `stage` sees: itself and every stage it uses,
@@ -108,7 +95,8 @@ fn visible_stages<'a>(stage: &'a Stage, stages: &'a [Stage]) -> Vec<&'a str> {
     let mut visible = vec![stage.name.as_str()];
     let mut next = 0;
     while next < visible.len() {
-        if let Some(seen) = stages.iter().find(|s| s.name == visible[next]) {
+        let current = visible[next];
+        for seen in stages.iter().filter(|s| s.name == current) {
             for used in &seen.uses {
                 if !visible.contains(&used.as_str()) {
                     visible.push(used);
@@ -120,26 +108,32 @@ fn visible_stages<'a>(stage: &'a Stage, stages: &'a [Stage]) -> Vec<&'a str> {
     visible
 }
 
-/// Checks that the sources and headers of every stage include, of the core,
-/// only the headers of the stages it sees (`#include "stage/header.h"`).
-fn check_includes(stages: &[Stage]) -> Result<(), String> {
-    for stage in stages {
-        let visible = visible_stages(stage, stages);
-        for file in stage_files(stage)? {
-            for line in read(&file)?.lines() {
-                let header = match included_header(line) {
-                    Some(header) => header,
-                    None => continue,
-                };
-                let owner = match header.split_once('/') {
-                    Some((owner, _)) => owner,
-                    None => continue,
-                };
+/// Checks that the sources of `stage` and the headers in its folder include,
+/// of the core, only headers of the `visible` stages (`"stage/header.h"`).
+fn check_includes(stage: &Stage, visible: &[&str]) -> Result<(), String> {
+    let mut files = stage.sources.clone();
+    let folder = stage.sources[0].parent().expect("a source is in a folder");
+    for entry in fs::read_dir(folder).map_err(|e| format!("reading {}: {}", folder.display(), e))? {
+        let path = entry
+            .map_err(|e| format!("reading {}: {}", folder.display(), e))?
+            .path();
+        if path.extension().map_or(false, |extension| extension == "h") {
+            files.push(path);
+        }
+    }
+    for file in files {
+        for line in read(&file)?.lines() {
+            let quoted = line.trim_start().strip_prefix("#include \"");
+            let header = quoted.and_then(|quoted| quoted.split('"').next());
+            let owner = header
+                .and_then(|header| header.split_once('/'))
+                .map(|(owner, _)| owner);
+            if let (Some(header), Some(owner)) = (header, owner) {
                 if !visible.contains(&owner) {
                     return Err(format!(
-                        "{} includes \"{}\", a header of the {} stage, which the {} stage does not \
-                         use: a stage includes only along the flow, its own headers and those of \
-                         the stages it uses, directly or not ({}), as the USES of the \
+                        "{} includes \"{}\", a header of the {} stage, which the {} stage does \
+                         not use: a stage includes only along the flow, its own headers and those \
+                         of the stages it uses, directly or not ({}), as the USES of the \
                          velmora_stage calls in the CMake lists say",
                         file.display(),
                         header,
@@ -154,43 +148,19 @@ fn check_includes(stages: &[Stage]) -> Result<(), String> {
     Ok(())
 }
 
-/// A stage's sources and the headers in its folder.
-fn stage_files(stage: &Stage) -> Result<Vec<PathBuf>, String> {
-    let mut files = stage.sources.clone();
-    if let Some(folder) = stage.sources.first().and_then(|source| source.parent()) {
-        for entry in fs::read_dir(folder).map_err(|e| io_error("reading", folder, e))? {
-            let path = entry.map_err(|e| io_error("reading", folder, e))?.path();
-            if path.extension().map_or(false, |extension| extension == "h") {
-                files.push(path);
-            }
-        }
-    }
-    Ok(files)
-}
-
-/// `path/header.h` of a line `#include "path/header.h"`.
-fn included_header(line: &str) -> Option<&str> {
-    let quoted = line.trim_start().strip_prefix("#include")?.trim_start();
-    quoted.strip_prefix('"')?.split('"').next()
-}
-
 /// The core's translation units, one for each stage: the stages with the
 /// most files first, so that the longest compiles start early.
 pub fn core_units(stages: &[Stage]) -> Vec<Unit> {
     let mut stages: Vec<&Stage> = stages.iter().collect();
     stages.sort_by_key(|stage| std::cmp::Reverse(stage.sources.len()));
-    let mut units = Vec::new();
-    for stage in stages {
-        units.push(Unit::of_files(
-            &format!("core_{}", stage.name),
-            &stage.sources,
-            &[],
-        ));
-    }
-    units
+    let name = |stage: &Stage| format!("core_{}", stage.name);
+    stages
+        .iter()
+        .map(|stage| Unit::of_files(&name(stage), &stage.sources, &[]))
+        .collect()
 }
 
-/// One translation unit, compiled with its flags beside the library's.
+/// One translation unit, compiled with its flags after the library's.
 pub struct Unit {
     object: String,
     source: PathBuf,
@@ -242,15 +212,11 @@ pub fn call_arguments(cmake: &str, command: &str, target: &str) -> Vec<String> {
 }
 
 pub fn read(path: &Path) -> Result<String, String> {
-    fs::read_to_string(path).map_err(|e| io_error("reading", path, e))
+    fs::read_to_string(path).map_err(|e| format!("reading {}: {}", path.display(), e))
 }
 
 pub fn watch(path: &Path) {
     println!("cargo:rerun-if-changed={}", path.display());
-}
-
-fn io_error(doing: &str, path: &Path, error: io::Error) -> String {
-    format!("{} {}: {}", doing, path.display(), error)
 }
 
 /// Which machine the code is compiled for, as the build-script variable
@@ -267,9 +233,10 @@ impl Machine {
 
     /// `NAME_<triple>`, the same with `_` for `-`, `HOST_NAME` or
     /// `TARGET_NAME` (after the machine), `NAME`: the variables that may set
-    /// `name`, in order. When cross-compiling, a plain `NAME` often names the
-    /// target's compiler, so it comes last.
-    fn variables(&self, name: &str) -> Vec<String> {
+    /// `name`, in order, and the first that is set, with its value. When
+    /// cross-compiling, a plain `NAME` often names the target's compiler, so
+    /// it comes last.
+    fn variable(&self, name: &str) -> (Vec<String>, Option<(String, String)>) {
         let triple =
             env::var(self.variable).unwrap_or_else(|_| panic!("cargo sets {}", self.variable));
         let mut variables = vec![format!("{}_{}", name, triple)];
@@ -278,28 +245,23 @@ impl Machine {
         }
         variables.push(format!("{}_{}", self.variable, name));
         variables.push(name.to_string());
-        variables
-    }
-
-    /// The first of `variables` that is set, and its value.
-    fn first_set(variables: &[String]) -> Option<(&str, String)> {
         let mut chosen = None;
-        for variable in variables {
+        for variable in &variables {
             println!("cargo:rerun-if-env-changed={}", variable);
             if chosen.is_none() {
                 chosen = env::var(variable)
                     .ok()
-                    .map(|value| (variable.as_str(), value));
+                    .map(|value| (variable.clone(), value));
             }
         }
-        chosen
+        (variables, chosen)
     }
 
     /// The tool that the variables for `name` choose, or else `default`;
     /// `what` says what it must be.
     pub fn tool(&self, name: &str, default: &str, what: &str) -> Result<Tool, String> {
-        let variables = self.variables(name);
-        let (words, chosen_by) = match Machine::first_set(&variables) {
+        let (variables, chosen) = self.variable(name);
+        let (words, chosen_by) = match chosen {
             Some((variable, value)) if value.trim().is_empty() => {
                 return Err(format!(
                     "{} is set but empty: name {} in it, or unset it",
@@ -318,15 +280,6 @@ impl Machine {
             variables: variables.join(", "),
         })
     }
-
-    fn flags(&self, name: &str) -> Vec<String> {
-        let value = Machine::first_set(&self.variables(name)).map(|(_, value)| value);
-        value
-            .unwrap_or_default()
-            .split_whitespace()
-            .map(String::from)
-            .collect()
-    }
 }
 
 /// A tool given as words, the program and then arguments (`ccache g++`),
@@ -344,8 +297,7 @@ impl Tool {
         command
     }
 
-    /// What a message says about a compiler that does not serve, and what
-    /// it said itself.
+    /// What a message says of a compiler that will not do, then what it said.
     fn unfit(&self, why: &str, said: &str) -> String {
         format!(
             "the C++ compiler `{}` ({}) {}. The core of the macros needs a compiler and standard \
@@ -384,35 +336,6 @@ const CXX20_PROBE: &str = "#include <version>\n\
     #error the C++ core needs C++20\n\
     #endif\n";
 
-/// The compiler, its flags and the archiver for one machine.
-struct Toolchain {
-    compiler: Tool,
-    flags: Vec<String>,
-    archiver: Tool,
-}
-
-impl Toolchain {
-    /// The tools that the variables choose, with the user's `CXXFLAGS` after
-    /// `own_flags`, once the compiler has compiled the probe.
-    fn for_machine(machine: &Machine, own_flags: Vec<String>) -> Result<Toolchain, String> {
-        let compiler = machine.tool("CXX", "c++", "a C++20 compiler")?;
-        let archiver = machine.tool("AR", "ar", "an archiver")?;
-        let mut flags = own_flags;
-        flags.extend(machine.flags("CXXFLAGS"));
-        // The level comes first, so that one among the user's flags wins.
-        let mut leveled = vec![LIGHT.to_string()];
-        if probe_compiler(&compiler, &flags)? {
-            leveled.extend(LIGHT_GCC.iter().map(|flag| flag.to_string()));
-        }
-        leveled.extend(flags);
-        Ok(Toolchain {
-            compiler,
-            flags: leveled,
-            archiver,
-        })
-    }
-}
-
 /// Whether `compiler` takes the GCC flags of the light level, once it has
 /// compiled the C++20 probe with `flags`; one message if it cannot.
 pub fn probe_compiler(compiler: &Tool, flags: &[String]) -> Result<bool, String> {
@@ -426,13 +349,11 @@ pub fn probe_compiler(compiler: &Tool, flags: &[String]) -> Result<bool, String>
     }
     let said = String::from_utf8_lossy(&plain.stderr);
     let first_lines: Vec<&str> = said.lines().take(10).collect();
-    Err(compiler.unfit(
-        &format!(
-            "does not compile C++20 with the flags `{}`",
-            flags.join(" ")
-        ),
-        &format!(" It said:\n{}", first_lines.join("\n")),
-    ))
+    let why = format!(
+        "does not compile C++20 with the flags `{}`",
+        flags.join(" ")
+    );
+    Err(compiler.unfit(&why, &format!(" It said:\n{}", first_lines.join("\n"))))
 }
 
 /// The output of `compiler` run on the C++20 probe, given on its input.
@@ -441,7 +362,8 @@ fn run_probe(compiler: &Tool, flags: &[String], extra: &[&str]) -> Result<Output
     command
         .args(extra)
         .args(flags)
-        .args(["-fsyntax-only", "-x", "c++", "-"])
+        .args(["-fsyntax-only", "-x", "c++", "-"]);
+    command
         .stdin(Stdio::piped())
         .stdout(Stdio::piped())
         .stderr(Stdio::piped());
@@ -465,20 +387,35 @@ pub fn build_library(
     definitions: &[String],
 ) {
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("cargo sets OUT_DIR"));
-    let mut own_flags: Vec<String> = OWN_FLAGS.iter().map(|flag| flag.to_string()).collect();
-    for dir in include_dirs {
-        own_flags.push(format!("-I{}", dir.display()));
+    let compiler = or_fail(machine.tool("CXX", "c++", "a C++20 compiler"));
+    let archiver = or_fail(machine.tool("AR", "ar", "an archiver"));
+    let mut flags: Vec<String> = OWN_FLAGS.iter().map(|flag| flag.to_string()).collect();
+    flags.extend(
+        include_dirs
+            .iter()
+            .map(|dir| format!("-I{}", dir.display())),
+    );
+    flags.extend(
+        definitions
+            .iter()
+            .map(|definition| format!("-D{}", definition)),
+    );
+    if let (_, Some((_, user_flags))) = machine.variable("CXXFLAGS") {
+        flags.extend(user_flags.split_whitespace().map(String::from));
     }
-    for definition in definitions {
-        own_flags.push(format!("-D{}", definition));
+    // The level comes first, so that one among the user's flags wins.
+    let mut level = vec![LIGHT];
+    if or_fail(probe_compiler(&compiler, &flags)) {
+        level.extend_from_slice(LIGHT_GCC);
     }
-    let toolchain = or_fail(Toolchain::for_machine(machine, own_flags));
+
     let mut compiles = Vec::new();
     for unit in units {
-        let mut command = toolchain.compiler.command();
+        let mut command = compiler.command();
         command
             .current_dir(&out_dir)
-            .args(&toolchain.flags)
+            .args(&level)
+            .args(&flags)
             .args(&unit.flags);
         for included in &unit.included {
             command.arg("-include").arg(included);
@@ -499,17 +436,20 @@ pub fn build_library(
     // `ar` adds to an existing archive; start afresh so that objects of
     // removed sources do not linger.
     let _ = fs::remove_file(&library);
-    let mut archive = toolchain.archiver.command();
+    let mut archive = archiver.command();
     archive.current_dir(&out_dir).arg("crs").arg(&library);
-    archive.args(units.iter().map(|unit| &unit.object));
-    if let Err(report) = checked(&mut archive) {
+    if let Err(report) = checked(archive.args(units.iter().map(|unit| &unit.object))) {
         fail(&format!("archiving the compiled C++: {}", report));
     }
     println!("cargo:rustc-link-search=native={}", out_dir.display());
     println!("cargo:rustc-link-lib=static={}", name);
+    // The shared C++ runtime: libc++ where the flags or the platform select
+    // it, libstdc++ otherwise.
+    let macos = env::var("CARGO_CFG_TARGET_OS").map_or(false, |os| os == "macos");
+    let libcxx = macos || flags.iter().any(|flag| flag == "-stdlib=libc++");
     println!(
         "cargo:rustc-link-lib=dylib={}",
-        cxx_runtime(&toolchain.flags)
+        if libcxx { "c++" } else { "stdc++" }
     );
 }
 
@@ -522,31 +462,22 @@ fn checked(command: &mut Command) -> Result<(), String> {
     if output.status.success() {
         return Ok(());
     }
+    let (stdout, stderr) = (
+        String::from_utf8_lossy(&output.stdout),
+        String::from_utf8_lossy(&output.stderr),
+    );
     Err(format!(
         "{:?} failed ({})\n{}{}",
-        command,
-        output.status,
-        String::from_utf8_lossy(&output.stdout),
-        String::from_utf8_lossy(&output.stderr)
+        command, output.status, stdout, stderr
     ))
-}
-
-/// The shared C++ runtime to link: libc++ where the flags or the platform
-/// select it, libstdc++ otherwise.
-fn cxx_runtime(flags: &[String]) -> &'static str {
-    let macos = env::var("CARGO_CFG_TARGET_OS").map_or(false, |os| os == "macos");
-    if macos || flags.iter().any(|flag| flag == "-stdlib=libc++") {
-        "c++"
-    } else {
-        "stdc++"
-    }
 }
 
 /// Where the compiles take their slots: cargo's jobserver when it offers one,
 /// or else as many as `NUM_JOBS` says.
 pub enum Slots {
-    /// GNU make's protocol: the build script holds one slot already, and
-    /// takes each further one by reading a byte, which it writes back after.
+    /// GNU make's protocol, read and write ends: the build script holds one
+    /// slot already, and takes each further one by reading a byte, which it
+    /// writes back after.
     Jobserver(ManuallyDrop<File>, ManuallyDrop<File>),
     Counted(usize),
 }
@@ -617,23 +548,22 @@ pub fn jobserver_auth(flags: &str) -> Option<String> {
 /// script lends its own slot to the jobserver, a byte that lets the threads
 /// still waiting end, and takes it back once they have.
 pub fn run_all(commands: Vec<Command>, slots: &Slots) -> Vec<String> {
+    let waiting = commands.len();
     let queue = Mutex::new(commands.into_iter().enumerate());
     let reports = Mutex::new(Vec::new());
     let run_next = || {
         let next = queue.lock().expect("no compile panics").next();
-        let (index, mut command) = match next {
-            Some(next) => next,
-            None => return false,
-        };
-        if let Err(report) = checked(&mut command) {
-            reports
-                .lock()
-                .expect("no compile panics")
-                .push((index, report));
+        let ran = next.is_some();
+        if let Some((index, mut command)) = next {
+            if let Err(report) = checked(&mut command) {
+                reports
+                    .lock()
+                    .expect("no compile panics")
+                    .push((index, report));
+            }
         }
-        true
+        ran
     };
-    let waiting = queue.lock().expect("no compile panics").len();
     let mut lent = false;
     thread::scope(|scope| match slots {
         Slots::Jobserver(read, write) => {
@@ -666,11 +596,6 @@ pub fn run_all(commands: Vec<Command>, slots: &Slots) -> Vec<String> {
     reports.into_iter().map(|(_, report)| report).collect()
 }
 
-/// Writes a byte to the jobserver; false when it takes none.
-fn give_back(mut write: &File, byte: u8) -> bool {
-    write.write_all(&[byte]).is_ok()
-}
-
 /// One byte from the jobserver; `None` when it is closed or broken.
 fn read_token(mut read: &File) -> Option<u8> {
     let mut byte = [0u8];
@@ -685,4 +610,9 @@ fn read_token(mut read: &File) -> Option<u8> {
             _ => return None,
         }
     }
+}
+
+/// Writes a byte to the jobserver; false when it takes none.
+fn give_back(mut write: &File, byte: u8) -> bool {
+    write.write_all(&[byte]).is_ok()
 }
