@@ -1,7 +1,7 @@
 //! Compiles the C++ core and velmora-expand's sources, as the CMake list of
 //! tools/expand names them, into one static library for the target. The
-//! tool's `main` is compiled under another name, and a C entry beside it
-//! calls it, which `src/main.rs` calls.
+//! tool's `main` is compiled under another name, which a C entry written
+//! beside it calls, and `src/main.rs` calls the entry.
 
 #[path = "../velmora_builtin_sdk_macros/cxx_build.rs"]
 mod cxx_build;
@@ -24,33 +24,30 @@ const ENTRY_TEXT: &str = "int velmora_expand_cxx_main(int argc, char** argv);\n\
 fn main() {
     let manifest_dir =
         PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("cargo sets CARGO_MANIFEST_DIR"));
+    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("cargo sets OUT_DIR"));
     let core_dir = manifest_dir.join("../velmora_builtin_sdk_macros/core");
     let tool_dir = manifest_dir.join("../../tools/expand");
-    let tool_list = tool_dir.join("CMakeLists.txt");
     cxx_build::watch(&tool_dir);
+    let tool_list = or_fail(cxx_build::read(&tool_dir.join("CMakeLists.txt")));
+    // The `.cpp` files that a call `command(target ...)` of the list names.
+    let listed = |command: &str, target: &str| -> Vec<PathBuf> {
+        let arguments = cxx_build::call_arguments(&tool_list, command, target);
+        let sources = arguments
+            .iter()
+            .filter(|argument| argument.ends_with(".cpp"));
+        sources.map(|source| tool_dir.join(source)).collect()
+    };
 
     let mut units = cxx_build::core_units(&or_fail(cxx_build::core_stages(&core_dir)));
-    let mut tool_sources = or_fail(listed_sources(&tool_list, "add_library", TOOL_LIBRARY));
-    tool_sources.extend(or_fail(listed_sources(
-        &tool_list,
-        "target_sources",
-        TOOL_LIBRARY,
-    )));
-    for source in &tool_sources {
-        units.push(Unit::of_files(&unit_name(source), &[source.clone()], &[]));
+    let mut tool_sources = listed("add_library", TOOL_LIBRARY);
+    tool_sources.extend(listed("target_sources", TOOL_LIBRARY));
+    for source in tool_sources {
+        units.push(Unit::of_files(&unit_name(&source), &[source], &[]));
     }
-    for main in or_fail(listed_sources(
-        &tool_list,
-        "add_executable",
-        TOOL_EXECUTABLE,
-    )) {
-        units.push(Unit::of_files(
-            &unit_name(&main),
-            &[main.clone()],
-            &["-Dmain=velmora_expand_cxx_main"],
-        ));
+    for main in listed("add_executable", TOOL_EXECUTABLE) {
+        let flags = ["-Dmain=velmora_expand_cxx_main"];
+        units.push(Unit::of_files(&unit_name(&main), &[main], &flags));
     }
-    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("cargo sets OUT_DIR"));
     if let Err(e) = fs::write(out_dir.join(ENTRY), ENTRY_TEXT) {
         cxx_build::fail(&format!(
             "writing {} in {}: {}",
@@ -61,11 +58,15 @@ fn main() {
     }
     units.push(Unit::of_files("expand_entry", &[PathBuf::from(ENTRY)], &[]));
 
-    let version = format!(
-        "{}=\"{}\"",
-        VERSION_VARIABLE,
-        or_fail(tool_version(&tool_list))
-    );
+    // The version that the CMake list sets, `set(VELMORA_EXPAND_VERSION "x")`,
+    // so that both builds print the same `--version`.
+    let version = match cxx_build::call_arguments(&tool_list, "set", VERSION_VARIABLE).first() {
+        Some(version) => format!("{}=\"{}\"", VERSION_VARIABLE, version.trim_matches('"')),
+        None => cxx_build::fail(&format!(
+            "tools/expand/CMakeLists.txt sets no {}",
+            VERSION_VARIABLE
+        )),
+    };
     cxx_build::build_library(
         &cxx_build::Machine::named_by("TARGET"),
         TOOL_LIBRARY,
@@ -75,33 +76,7 @@ fn main() {
     );
 }
 
-/// The `.cpp` files that the call `command(target ...)` in the CMake list at
-/// `list` names, as paths beside the list.
-fn listed_sources(list: &Path, command: &str, target: &str) -> Result<Vec<PathBuf>, String> {
-    let folder = list.parent().expect("a CMake list has a folder");
-    let arguments = cxx_build::call_arguments(&cxx_build::read(list)?, command, target);
-    let sources = arguments
-        .iter()
-        .filter(|argument| argument.ends_with(".cpp"));
-    Ok(sources.map(|source| folder.join(source)).collect())
-}
-
 fn unit_name(source: &Path) -> String {
     let stem = source.file_stem().expect("a source file has a name");
     format!("expand_{}", stem.to_string_lossy())
-}
-
-/// The version that the CMake list sets, `set(VELMORA_EXPAND_VERSION "x")`,
-/// so that both builds print the same `--version`.
-fn tool_version(tool_list: &Path) -> Result<String, String> {
-    let arguments =
-        cxx_build::call_arguments(&cxx_build::read(tool_list)?, "set", VERSION_VARIABLE);
-    match arguments.first() {
-        Some(version) => Ok(version.trim_matches('"').to_string()),
-        None => Err(format!(
-            "{} sets no {}",
-            tool_list.display(),
-            VERSION_VARIABLE
-        )),
-    }
 }
