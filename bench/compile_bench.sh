@@ -13,8 +13,9 @@
 #  3. A cold `cargo build` of the adapter crate (C++ core included) beside
 #     one of bench/syn_yardstick, the same macros on syn, quote and
 #     proc-macro2: release and dev, on two CPUs (COLD_CPUS, 0,1 by default;
-#     -j 2), a fresh target folder each run, RUNS interleaved pairs, medians
-#     of the wall and CPU (user + system) times.
+#     -j 2) and on eight (COLD_CPUS_8, 0-7 by default; -j 8), a fresh target
+#     folder each run, RUNS interleaved pairs, medians of the wall and CPU
+#     (user + system) times.
 #  4. Peak memory of `velmora-expand --tokens` on 10 MB inputs.
 #
 # Everything it writes goes to build/compile_bench/.
@@ -33,15 +34,14 @@ export CARGO_TARGET_DIR=$work/target
 export CARGO_INCREMENTAL=0
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-# cold_build DIR PROFILE ARGS...: "WALL CPU" of one `cargo build` in DIR on
-# the two CPUs of COLD_CPUS with -j 2 and an empty target folder.
-cold_cpus=${COLD_CPUS:-0,1}
+# cold_build DIR PROFILE CPUS JOBS ARGS...: "WALL CPU" of one `cargo build` in
+# DIR on the CPUs CPUS (a taskset list) with -j JOBS and an empty target folder.
 cold_build() {
-  local dir=$1 profile=$2 target
-  shift 2
+  local dir=$1 profile=$2 cpus=$3 jobs=$4 target
+  shift 4
   target=$(mktemp -d)
-  (cd "$dir" && CARGO_TARGET_DIR=$target /usr/bin/time -f '%e %U %S' taskset -c "$cold_cpus" \
-    cargo build --offline -q -j 2 --profile "$profile" "$@" 2>&1 >/dev/null) |
+  (cd "$dir" && CARGO_TARGET_DIR=$target /usr/bin/time -f '%e %U %S' taskset -c "$cpus" \
+    cargo build --offline -q -j "$jobs" --profile "$profile" "$@" 2>&1 >/dev/null) |
     tail -1 | awk '{ printf "%.2f %.2f\n", $1, $2 + $3 }'
   rm -rf "$target"
 }
@@ -54,14 +54,16 @@ cold_row() {
     "$(printf '%s\n' "$@" | tr ' \n' '/ ' | sed 's/ $//')"
 }
 
-# cold_builds: step 3, the cold builds and their table.
+# cold_builds JOBS CPUS: step 3 on the CPUs CPUS with -j JOBS, the cold builds
+# and their table.
 cold_builds() {
-  echo "== cold build of the adapter crate beside the syn yardstick (CPUs $cold_cpus, -j 2, $runs pairs each, interleaved)"
+  local jobs=$1 cpus=$2
+  echo "== cold build of the adapter crate beside the syn yardstick (CPUs $cpus, -j $jobs, $runs pairs each, interleaved)"
   declare -A cold_runs
   for _ in $(seq "$runs"); do
     for profile in release dev; do
-      cold_runs[$profile ours]+="$(cold_build "$root/rust" "$profile" -p velmora_builtin_sdk_macros);"
-      cold_runs[$profile syn]+="$(cold_build "$root/bench/syn_yardstick" "$profile");"
+      cold_runs[$profile ours]+="$(cold_build "$root/rust" "$profile" "$cpus" "$jobs" -p velmora_builtin_sdk_macros);"
+      cold_runs[$profile syn]+="$(cold_build "$root/bench/syn_yardstick" "$profile" "$cpus" "$jobs");"
     done
   done
   printf '%-8s %-14s %7s %7s   %s\n' profile crate 'wall s' 'cpu s' '[wall/cpu of each run]'
@@ -73,20 +75,23 @@ cold_builds() {
     printf '%s\n' "${rows[@]: -2}"
   done
   # The adapter's medians over the yardstick's, which carry over to a
-  # machine of another speed better than seconds do. The CPU limit is a
-  # number of seconds, so it is set against the release yardstick's CPU,
-  # which measures the machine, in both profiles.
-  printf '%s\n' "${rows[@]}" | awk '{ wall[$1, $2] = $3; cpu[$1, $2] = $4 }
+  # machine of another speed better than seconds do.
+  printf '%s\n' "${rows[@]}" | awk -v jobs="$jobs" '{ wall[$1, $2] = $3; cpu[$1, $2] = $4 }
     END { for (p = 1; p <= 2; p++) { profile = p == 1 ? "release" : "dev"
-            printf "%-8s adapter/yardstick: wall %.2fx, cpu %.2fx; cpu over the release yardstick %.2fx\n", profile,
-              wall[profile, "adapter"] / wall[profile, "syn-yardstick"], cpu[profile, "adapter"] / cpu[profile, "syn-yardstick"],
-              cpu[profile, "adapter"] / cpu["release", "syn-yardstick"] } }'
-  echo "(target: the adapter no slower in wall time than the yardstick of its profile, and at most"
-  echo " 4.5 s of CPU where the release yardstick takes 3.1-3.4 s: 1.3-1.45x the release yardstick's CPU)"
+            printf "%-8s adapter/yardstick on %d CPUs: wall %.2fx, cpu %.2fx\n", profile, jobs,
+              wall[profile, "adapter"] / wall[profile, "syn-yardstick"], cpu[profile, "adapter"] / cpu[profile, "syn-yardstick"] } }'
+}
+
+# Step 3 on two CPUs and on eight.
+all_cold_builds() {
+  cold_builds 2 "${COLD_CPUS:-0,1}"
+  cold_builds 8 "${COLD_CPUS_8:-0-7}"
+  echo "(target: on two CPUs, the adapter's wall at most 1.1x the yardstick's and its CPU at most 1.5x;"
+  echo " on eight, its wall at most 0.8x the yardstick's)"
 }
 
 if $cold_only; then
-  cold_builds
+  all_cold_builds
   exit
 fi
 
@@ -146,7 +151,7 @@ if cargo +nightly --version >/dev/null 2>&1; then
           printf "macro expansion, net of parsing its output: %.3f s\n", a - b }' "$work/time-passes.txt"
 fi
 
-cold_builds
+all_cold_builds
 
 echo "== peak memory of velmora-expand --tokens on 10 MB inputs"
 python3 - "$work" <<'PY'

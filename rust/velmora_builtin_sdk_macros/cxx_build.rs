@@ -2,291 +2,186 @@
 //! `velmora-expand` crate share. Both compile the C++ core (and the tool its
 //! own sources too) into one static library and link it with the C++ runtime.
 //!
-//! The sources are the files that the project's CMake lists name, so a build
-//! script and the CMake build always agree on what is compiled; a new source
-//! shows up in a CMake list, which the build script watches.
-//!
-//! Each folder of the core is one stage, and its CMake list names the stage's
-//! sources in a `velmora_stage(folder ...)` call. The core compiles as one
-//! translation unit per job, each including a share of the sources: most of
-//! the time of a file is spent on the headers and the inlined library code
-//! that it shares with its neighbours.
-//!
-//! The script's own compilation comes before any C++ and has the machine to
-//! itself, so its code is plain: loops rather than chains of iterator
-//! adapters and closures, each of which the compiler would generate anew, and
-//! one sort.
+//! The stages of the core are declared once, for CMake and for this script:
+//! each folder whose CMake list calls `velmora_stage(NAME SOURCES... USES
+//! STAGES...)`. A stage sees its own headers and those of the stages it uses,
+//! directly or not, which the script checks of every include before it
+//! compiles anything. Each stage is one translation unit whatever the job
+//! count, so a file-local name stays in its stage, and a unit names the real
+//! files by their paths, so that two target folders run the same commands
+//! and a compiler cache serves both.
 
 use std::env;
-use std::fs;
-use std::io;
+use std::fs::{self, File};
+use std::io::{self, Read, Write};
+use std::mem::ManuallyDrop;
+use std::os::unix::fs::FileTypeExt;
+use std::os::unix::io::FromRawFd;
 use std::path::{Path, PathBuf};
-use std::process::{Child, Command, Output, Stdio};
+use std::process::{self, Command, Output, Stdio};
+use std::sync::Mutex;
 use std::thread;
 
-/// The CMake function that declares a stage of the core and its sources.
-const STAGE_COMMAND: &str = "velmora_stage";
-
-const OWN_FLAGS: &[&str] = &["-std=c++20", "-DNDEBUG", "-fPIC", "-fvisibility=hidden"];
-
-/// How hard the compiler optimises a unit. The core is compiled at the
-/// lighter level, `-O1`, which still leaves no unoptimised code in a macro
-/// that runs inside every build of a user's crate, debug builds too. `-O2`
-/// would take about half as long again to compile, and save an expansion
-/// inside the compiler next to nothing: the core does about a tenth of the
-/// work of expanding a macro there (the compiler's token trees and the
-/// bridge to the macro do the rest), and `-O2` takes some 10% off the
-/// core's instructions.
-#[derive(Clone, Copy)]
-enum Optimization {
-    Full,
-    Light,
+/// Stops the build script with `message`, which cargo shows as its error.
+pub fn fail(message: &str) -> ! {
+    eprintln!("error: {}", message);
+    process::exit(1);
 }
 
-const FULL: &[&str] = &["-O2"];
-const LIGHT: &[&str] = &["-O1"];
-/// The light level for GCC, less the `-O1` passes that cost the core's units
-/// most to run and buy its code least: about 8% of a unit's compile, for
-/// some 1.5% more instructions in the core's share of an expansion. Other
-/// compilers reject these flags, and older GCCs lack some, so a unit takes
-/// them only when the compiler accepts all of them without a word.
-const LIGHT_GCC: &[&str] = &[
-    "-O1",
-    "-fno-tree-loop-optimize",
-    "-fno-move-loop-invariants",
-    "-fno-tree-pta",
-    "-fno-ipa-modref",
-    "-fno-ipa-pure-const",
-    "-fno-ipa-reference",
-];
+/// The value, or the build stopped with the error's message.
+pub fn or_fail<T>(result: Result<T, String>) -> T {
+    result.unwrap_or_else(|message| fail(&message))
+}
 
-impl Optimization {
-    fn flags(self, gcc_flags_work: bool) -> &'static [&'static str] {
-        match (self, gcc_flags_work) {
-            (Optimization::Full, _) => FULL,
-            (Optimization::Light, false) => LIGHT,
-            (Optimization::Light, true) => LIGHT_GCC,
+/// A stage of the core: its folder's name, its sources and the stages after
+/// `USES`.
+pub struct Stage {
+    pub name: String,
+    pub sources: Vec<PathBuf>,
+    uses: Vec<String>,
+}
+
+/// The core's stages at `core_dir`, by name, once their includes have been
+/// checked. Tells cargo to run the build script again when anything in the
+/// core changes: cargo looks through a watched folder whole.
+pub fn core_stages(core_dir: &Path) -> Result<Vec<Stage>, String> {
+    let mut stages = Vec::new();
+    for entry in fs::read_dir(core_dir).into_iter().flatten() {
+        let folder = entry
+            .map_err(|e| format!("reading {}: {}", core_dir.display(), e))?
+            .path();
+        let name = folder
+            .file_name()
+            .unwrap_or_default()
+            .to_string_lossy()
+            .into_owned();
+        let cmake = fs::read_to_string(folder.join("CMakeLists.txt")).unwrap_or_default();
+        let arguments = call_arguments(&cmake, "velmora_stage", &name);
+        let uses_at = arguments
+            .iter()
+            .position(|a| a == "USES")
+            .unwrap_or(arguments.len());
+        if uses_at > 0 {
+            stages.push(Stage {
+                name,
+                sources: arguments[..uses_at]
+                    .iter()
+                    .map(|s| folder.join(s))
+                    .collect(),
+                uses: arguments[uses_at..].iter().skip(1).cloned().collect(),
+            });
         }
     }
+    if stages.is_empty() {
+        return Err(format!(
+            "{} holds no C++ core. `core` is a link to the repository's `src/` folder, which a \
+             copy of the crate's folder alone does not bring along. Depend on the crate by path \
+             into a clone of the repository, or by git, or copy the crate with its links \
+             followed (`cp -rL`).",
+            core_dir.display()
+        ));
+    }
+    watch(core_dir);
+    stages.sort_by(|a, b| a.name.cmp(&b.name));
+    for stage in &stages {
+        check_includes(stage, &visible_stages(stage, &stages))?;
+    }
+    Ok(stages)
 }
 
-/// Whether `compiler` takes the flags that `LIGHT_GCC` adds on an empty
-/// source, with no error and no warning: one run of the front end on
-/// nothing, some 10 ms.
-pub(crate) fn light_gcc_flags_work(compiler: &ToolCommand, scratch_dir: &Path) -> bool {
-    let probe = scratch_dir.join("flag_probe.cpp");
-    if fs::write(&probe, "").is_err() {
-        return false;
-    }
-    let mut command = compiler.command();
-    for flag in &LIGHT_GCC[1..] {
-        command.arg(flag);
-    }
-    command
-        .arg("-fsyntax-only")
-        .arg(&probe)
-        .stdin(Stdio::null());
-    match command.output() {
-        Ok(output) => {
-            output.status.success() && output.stdout.is_empty() && output.stderr.is_empty()
+/// The stages whose headers `stage` sees: itself and every stage it uses,
+/// directly or through another, as the CMake build's public links give.
+fn visible_stages<'a>(stage: &'a Stage, stages: &'a [Stage]) -> Vec<&'a str> {
+    let mut visible = vec![stage.name.as_str()];
+    let mut next = 0;
+    while next < visible.len() {
+        let current = visible[next];
+        for seen in stages.iter().filter(|s| s.name == current) {
+            for used in &seen.uses {
+                if !visible.contains(&used.as_str()) {
+                    visible.push(used);
+                }
+            }
         }
-        Err(_) => false,
+        next += 1;
     }
+    visible
 }
 
-/// Which machine the code is compiled for, as the build-script variable
-/// that names its triple: `HOST` for a procedural macro, which runs inside
-/// the compiler, `TARGET` for a program, which runs where the build is for.
-pub struct Machine {
-    variable: &'static str,
-}
-
-impl Machine {
-    /// The machine that the cargo variable `variable` names.
-    pub fn named_by(variable: &'static str) -> Machine {
-        Machine { variable }
-    }
-
-    fn triple(&self) -> String {
-        match env::var(self.variable) {
-            Ok(triple) => triple,
-            Err(_) => panic!("cargo sets {}", self.variable),
+/// Checks that the sources of `stage` and the headers in its folder include,
+/// of the core, only headers of the `visible` stages (`"stage/header.h"`).
+fn check_includes(stage: &Stage, visible: &[&str]) -> Result<(), String> {
+    let mut files = stage.sources.clone();
+    let folder = stage.sources[0].parent().expect("a source is in a folder");
+    for entry in fs::read_dir(folder).map_err(|e| format!("reading {}: {}", folder.display(), e))? {
+        let path = entry
+            .map_err(|e| format!("reading {}: {}", folder.display(), e))?
+            .path();
+        if path.extension().map_or(false, |extension| extension == "h") {
+            files.push(path);
         }
     }
+    for file in files {
+        for line in read(&file)?.lines() {
+            let quoted = line.trim_start().strip_prefix("#include \"");
+            let header = quoted.and_then(|quoted| quoted.split('"').next());
+            let owner = header
+                .and_then(|header| header.split_once('/'))
+                .map(|(owner, _)| owner);
+            if let (Some(header), Some(owner)) = (header, owner) {
+                if !visible.contains(&owner) {
+                    return Err(format!(
+                        "{} includes \"{}\", a header of the {} stage, which the {} stage does \
+                         not use: a stage includes only along the flow, its own headers and those \
+                         of the stages it uses, directly or not ({}), as the USES of the \
+                         velmora_stage calls in the CMake lists say",
+                        file.display(),
+                        header,
+                        owner,
+                        stage.name,
+                        visible.join(", ")
+                    ));
+                }
+            }
+        }
+    }
+    Ok(())
 }
 
-/// One translation unit to compile: its file name and its text, which
-/// includes sources by absolute path.
+/// The core's translation units, one for each stage: the stages with the
+/// most files first, so that the longest compiles start early.
+pub fn core_units(stages: &[Stage]) -> Vec<Unit> {
+    let mut stages: Vec<&Stage> = stages.iter().collect();
+    stages.sort_by_key(|stage| std::cmp::Reverse(stage.sources.len()));
+    let name = |stage: &Stage| format!("core_{}", stage.name);
+    stages
+        .iter()
+        .map(|stage| Unit::of_files(&name(stage), &stage.sources, &[]))
+        .collect()
+}
+
+/// One translation unit, compiled with its flags after the library's.
 pub struct Unit {
-    name: String,
-    pub(crate) text: String,
-    optimization: Optimization,
+    object: String,
+    source: PathBuf,
+    included: Vec<PathBuf>,
+    flags: Vec<String>,
 }
 
 impl Unit {
-    /// A unit that includes `sources` in order, after `prologue` and before
-    /// `epilogue`.
-    pub fn including(name: &str, prologue: &str, sources: &[PathBuf], epilogue: &str) -> Unit {
-        let mut text = String::from(prologue);
-        for source in sources {
-            let source = match source.canonicalize() {
-                Ok(absolute) => absolute,
-                Err(_) => source.clone(),
-            };
-            text.push_str(&format!("#include \"{}\"\n", source.display()));
-        }
-        text.push_str(epilogue);
+    /// A unit of `sources`, whose object is named after `name`: the last
+    /// source, after the others through `-include`, in order, so that the
+    /// compiler reads each by its path. A relative path is one in `OUT_DIR`,
+    /// where the compiler runs.
+    pub fn of_files(name: &str, sources: &[PathBuf], flags: &[&str]) -> Unit {
+        let (source, included) = sources.split_last().expect("a unit has a source");
         Unit {
-            name: format!("{}.cpp", name),
-            text,
-            optimization: Optimization::Full,
+            object: format!("{}.o", name),
+            source: source.clone(),
+            included: included.to_vec(),
+            flags: flags.iter().map(|flag| flag.to_string()).collect(),
         }
     }
-}
-
-/// The core's translation units, compiled at the light level: as many as
-/// the build has jobs, so that the headers are parsed once a job rather than
-/// once a file. A unit takes whole stages, whose files share their folder's
-/// headers and the templates they instantiate, and includes them in list
-/// order.
-///
-/// The files of a unit share one unnamed namespace, where two helpers of
-/// one name would clash or, worse, overload each other. The core keeps its
-/// file-local names distinct, which the build script's tests check, so any
-/// stages may share a unit.
-pub fn core_units(core_dir: &Path) -> Vec<Unit> {
-    let stages = core_stages(core_dir);
-    let mut costs = Vec::new();
-    for sources in &stages {
-        let mut cost = STAGE_OVERHEAD;
-        // The sources are watched already, as listed and with the folder.
-        for source in sources {
-            cost += statements(&checked_io(fs::read_to_string(source), "reading", source));
-        }
-        costs.push(cost);
-    }
-    let mut units = Vec::new();
-    for members in balanced_units(&costs, parallel_jobs()) {
-        let mut files = Vec::new();
-        for stage in members {
-            files.extend_from_slice(&stages[stage]);
-        }
-        let mut unit = Unit::including(&format!("core_{}", units.len()), "", &files, "");
-        unit.optimization = Optimization::Light;
-        units.push(unit);
-    }
-    units
-}
-
-/// The `.cpp` files of the core, stage by stage: each folder with a CMake
-/// list is a stage, whose list names its sources in a `velmora_stage(folder
-/// ...)` call. Tells cargo to run the build script again when anything in
-/// the core changes: cargo looks through a watched folder whole.
-pub fn core_stages(core_dir: &Path) -> Vec<Vec<PathBuf>> {
-    if !core_dir.join("abi/abi.h").is_file() {
-        panic!("the C++ core is not at {}", core_dir.display());
-    }
-    watch(core_dir);
-    let mut folders = Vec::new();
-    for entry in checked_io(fs::read_dir(core_dir), "reading", core_dir) {
-        let path = checked_io(entry, "reading", core_dir).path();
-        if path.join("CMakeLists.txt").is_file() {
-            folders.push(
-                path.file_name()
-                    .unwrap_or_default()
-                    .to_string_lossy()
-                    .into_owned(),
-            );
-        }
-    }
-    folders.sort_unstable();
-    let mut stages = Vec::new();
-    for folder in &folders {
-        let list = core_dir.join(folder).join("CMakeLists.txt");
-        let sources = listed_sources(&list, STAGE_COMMAND, folder);
-        if !sources.is_empty() {
-            stages.push(sources);
-        }
-    }
-    stages
-}
-
-/// What a stage costs to compile beyond its statements, in statements: its
-/// folder's headers and the inline code of the headers that any stage
-/// instantiates, whatever its size. Of the two-unit splits measured, the
-/// one this gives was the most even: the generators beside the templates
-/// that they instantiate, the parser beside the tokens.
-const STAGE_OVERHEAD: u64 = 100;
-
-/// What a source costs to compile, in statements: each `;`. Bytes would
-/// weigh the unicode tables, which are data and cost next to nothing, as
-/// much as code.
-pub(crate) fn statements(source: &str) -> u64 {
-    let mut count = 0;
-    for byte in source.bytes() {
-        if byte == b';' {
-            count += 1;
-        }
-    }
-    count
-}
-
-/// The indices of `costs` dealt out over at most `count` units so that the
-/// jobs finish together: costliest first, each to the unit that costs least
-/// so far (the first of equals, both times). Each unit lists its indices in
-/// order.
-pub(crate) fn balanced_units(costs: &[u64], count: usize) -> Vec<Vec<usize>> {
-    let mut loads = vec![0u64; count.max(1)];
-    let mut unit_of: Vec<Option<usize>> = vec![None; costs.len()];
-    for _ in 0..costs.len() {
-        let mut costliest = None;
-        for (i, &cost) in costs.iter().enumerate() {
-            let costlier = match costliest {
-                None => true,
-                Some(most) => cost > costs[most],
-            };
-            if unit_of[i].is_none() && costlier {
-                costliest = Some(i);
-            }
-        }
-        let costliest = costliest.expect("a stage left to place");
-        let mut lightest = 0;
-        for (unit, &load) in loads.iter().enumerate() {
-            if load < loads[lightest] {
-                lightest = unit;
-            }
-        }
-        unit_of[costliest] = Some(lightest);
-        loads[lightest] += costs[costliest];
-    }
-    let mut units = Vec::new();
-    for unit in 0..loads.len() {
-        let mut members = Vec::new();
-        for (i, &placed) in unit_of.iter().enumerate() {
-            if placed == Some(unit) {
-                members.push(i);
-            }
-        }
-        if !members.is_empty() {
-            units.push(members);
-        }
-    }
-    units
-}
-
-/// The `.cpp` files that the call `command(target ...)` in the CMake list at
-/// `list` names, as paths beside the list. Each is watched.
-pub fn listed_sources(list: &Path, command: &str, target: &str) -> Vec<PathBuf> {
-    let dir = list.parent().expect("a CMake list has a folder");
-    let mut sources = Vec::new();
-    for argument in call_arguments(&read(list), command, target) {
-        if argument.ends_with(".cpp") {
-            let source = dir.join(argument);
-            watch(&source);
-            sources.push(source);
-        }
-    }
-    sources
 }
 
 /// The arguments after `target` of every `command(target ...)` call in a
@@ -301,44 +196,189 @@ pub fn call_arguments(cmake: &str, command: &str, target: &str) -> Vec<String> {
     let mut arguments = Vec::new();
     let mut rest = code.as_str();
     while let Some(start) = rest.find(call_start.as_str()) {
-        let preceded_by_name = match rest[..start].chars().next_back() {
-            Some(c) => c.is_alphanumeric() || c == '_',
-            None => false,
-        };
+        let preceded_by_name = rest[..start]
+            .chars()
+            .next_back()
+            .map_or(false, |c| c.is_alphanumeric() || c == '_');
         let call = &rest[start + call_start.len()..];
         let end = call.find(')').unwrap_or(call.len());
         let mut args = call[..end].split_whitespace();
         if !preceded_by_name && args.next() == Some(target) {
-            for arg in args {
-                arguments.push(arg.to_string());
-            }
+            arguments.extend(args.map(String::from));
         }
         rest = &call[end..];
     }
     arguments
 }
 
-/// Reads a file that the build needs and watches it.
-pub fn read(path: &Path) -> String {
-    watch(path);
-    checked_io(fs::read_to_string(path), "reading", path)
+pub fn read(path: &Path) -> Result<String, String> {
+    fs::read_to_string(path).map_err(|e| format!("reading {}: {}", path.display(), e))
 }
 
-fn watch(path: &Path) {
+pub fn watch(path: &Path) {
     println!("cargo:rerun-if-changed={}", path.display());
 }
 
-/// The value of a file operation, or a panic that names it and the path.
-fn checked_io<T>(result: io::Result<T>, doing: &str, path: &Path) -> T {
-    match result {
-        Ok(value) => value,
-        Err(e) => panic!("{} {}: {}", doing, path.display(), e),
+/// Which machine the code is compiled for, as the build-script variable
+/// that names its triple: `HOST` for a procedural macro, which runs inside
+/// the compiler, `TARGET` for a program, which runs where the build is for.
+pub struct Machine {
+    variable: &'static str,
+}
+
+impl Machine {
+    pub fn named_by(variable: &'static str) -> Machine {
+        Machine { variable }
+    }
+
+    /// `NAME_<triple>`, the same with `_` for `-`, `HOST_NAME` or
+    /// `TARGET_NAME` (after the machine), `NAME`: the variables that may set
+    /// `name`, in order, and the first that is set, with its value. When
+    /// cross-compiling, a plain `NAME` often names the target's compiler, so
+    /// it comes last.
+    fn variable(&self, name: &str) -> (Vec<String>, Option<(String, String)>) {
+        let triple =
+            env::var(self.variable).unwrap_or_else(|_| panic!("cargo sets {}", self.variable));
+        let mut variables = vec![format!("{}_{}", name, triple)];
+        if triple.contains('-') {
+            variables.push(format!("{}_{}", name, triple.replace('-', "_")));
+        }
+        variables.push(format!("{}_{}", self.variable, name));
+        variables.push(name.to_string());
+        let mut chosen = None;
+        for variable in &variables {
+            println!("cargo:rerun-if-env-changed={}", variable);
+            if chosen.is_none() {
+                chosen = env::var(variable)
+                    .ok()
+                    .map(|value| (variable.clone(), value));
+            }
+        }
+        (variables, chosen)
+    }
+
+    /// The tool that the variables for `name` choose, or else `default`;
+    /// `what` says what it must be.
+    pub fn tool(&self, name: &str, default: &str, what: &str) -> Result<Tool, String> {
+        let (variables, chosen) = self.variable(name);
+        let (words, chosen_by) = match chosen {
+            Some((variable, value)) if value.trim().is_empty() => {
+                return Err(format!(
+                    "{} is set but empty: name {} in it, or unset it",
+                    variable, what
+                ))
+            }
+            Some((variable, value)) => (value, format!("named by {}", variable)),
+            None => (
+                default.to_string(),
+                format!("the default, as none of {} is set", variables.join(", ")),
+            ),
+        };
+        Ok(Tool {
+            words: words.split_whitespace().map(String::from).collect(),
+            chosen_by,
+            variables: variables.join(", "),
+        })
     }
 }
 
-/// Compiles `units` for `machine` with the given include folders and
-/// `-D` definitions into the static library `lib<name>.a` in `OUT_DIR`, and
-/// links it and the C++ runtime into the crate.
+/// A tool given as words, the program and then arguments (`ccache g++`),
+/// with what chose it and the variables that may, for messages.
+pub struct Tool {
+    words: Vec<String>,
+    chosen_by: String,
+    variables: String,
+}
+
+impl Tool {
+    fn command(&self) -> Command {
+        let mut command = Command::new(&self.words[0]);
+        command.args(&self.words[1..]);
+        command
+    }
+
+    /// What a message says of a compiler that will not do, then what it said.
+    fn unfit(&self, why: &str, said: &str) -> String {
+        format!(
+            "the C++ compiler `{}` ({}) {}. The core of the macros needs a compiler and standard \
+             library of C++20, such as GCC's or Clang's: install one, or name it in one of {}.{}",
+            self.words.join(" "),
+            self.chosen_by,
+            why,
+            self.variables,
+            said
+        )
+    }
+}
+
+const OWN_FLAGS: &[&str] = &["-std=c++20", "-DNDEBUG", "-fPIC", "-fvisibility=hidden"];
+
+/// The core is compiled at the lighter level, which still leaves no
+/// unoptimised code in a macro that runs inside every build of a user's
+/// crate, debug builds too, for much less compile time than `-O2`.
+const LIGHT: &str = "-O1";
+
+/// For GCC, the `-O1` passes that cost the core's units most to run and buy
+/// its code least. Other compilers reject them, and older GCCs lack some, so
+/// they are passed only when the compiler takes all of them without a word.
+const LIGHT_GCC: &[&str] = &[
+    "-fno-tree-loop-optimize",
+    "-fno-move-loop-invariants",
+    "-fno-tree-pta",
+    "-fno-ipa-modref",
+    "-fno-ipa-pure-const",
+    "-fno-ipa-reference",
+];
+
+/// What a compiler must take: C++20 and a library with `std::span`.
+const CXX20_PROBE: &str = "#include <version>\n\
+    #if __cplusplus < 202002L || !defined(__cpp_lib_span)\n\
+    #error the C++ core needs C++20\n\
+    #endif\n";
+
+/// Whether `compiler` takes the GCC flags of the light level, once it has
+/// compiled the C++20 probe with `flags`; one message if it cannot.
+pub fn probe_compiler(compiler: &Tool, flags: &[String]) -> Result<bool, String> {
+    let with_gcc_flags = run_probe(compiler, flags, LIGHT_GCC)?;
+    if with_gcc_flags.status.success() && with_gcc_flags.stderr.is_empty() {
+        return Ok(true);
+    }
+    let plain = run_probe(compiler, flags, &[])?;
+    if plain.status.success() {
+        return Ok(false);
+    }
+    let said = String::from_utf8_lossy(&plain.stderr);
+    let first_lines: Vec<&str> = said.lines().take(10).collect();
+    let why = format!(
+        "does not compile C++20 with the flags `{}`",
+        flags.join(" ")
+    );
+    Err(compiler.unfit(&why, &format!(" It said:\n{}", first_lines.join("\n"))))
+}
+
+/// The output of `compiler` run on the C++20 probe, given on its input.
+fn run_probe(compiler: &Tool, flags: &[String], extra: &[&str]) -> Result<Output, String> {
+    let mut command = compiler.command();
+    command
+        .args(extra)
+        .args(flags)
+        .args(["-fsyntax-only", "-x", "c++", "-"]);
+    command
+        .stdin(Stdio::piped())
+        .stdout(Stdio::piped())
+        .stderr(Stdio::piped());
+    let cannot_run = |e: io::Error| compiler.unfit(&format!("cannot be run: {}", e), "");
+    let mut child = command.spawn().map_err(cannot_run)?;
+    if let Some(mut input) = child.stdin.take() {
+        // A compiler that stops reading early says why on its output.
+        let _ = input.write_all(CXX20_PROBE.as_bytes());
+    }
+    child.wait_with_output().map_err(cannot_run)
+}
+
+/// Compiles `units` for `machine` with the given include folders and `-D`
+/// definitions into the static library `lib<name>.a` in `OUT_DIR`, and links
+/// it and the C++ runtime into the crate.
 pub fn build_library(
     machine: &Machine,
     name: &str,
@@ -347,277 +387,232 @@ pub fn build_library(
     definitions: &[String],
 ) {
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("cargo sets OUT_DIR"));
-    let toolchain = Toolchain::for_machine(machine);
-    let unit_dir = out_dir.join(name);
-    checked_io(fs::create_dir_all(&unit_dir), "creating", &unit_dir);
-    let gcc_flags_work = light_gcc_flags_work(&toolchain.compiler, &unit_dir);
-    let mut flags: Vec<String> = Vec::new();
-    for flag in OWN_FLAGS {
-        flags.push(flag.to_string());
-    }
-    for dir in include_dirs {
-        flags.push(format!("-I{}", dir.display()));
-    }
-    for definition in definitions {
-        flags.push(format!("-D{}", definition));
-    }
-    flags.extend_from_slice(&toolchain.user_flags);
-    let mut compilations = Vec::new();
-    for unit in units {
-        let source = write_unit(unit, &unit_dir);
-        compilations.push((source, unit.optimization.flags(gcc_flags_work)));
-    }
-    let objects = compile_all(&toolchain.compiler, &flags, &compilations, parallel_jobs());
-
-    let library = out_dir.join(format!("lib{}.a", name));
-    archive(&toolchain.archiver, &library, &objects);
-    println!("cargo:rustc-link-search=native={}", out_dir.display());
-    println!("cargo:rustc-link-lib=static={}", name);
-    println!(
-        "cargo:rustc-link-lib=dylib={}",
-        cxx_runtime(&toolchain.user_flags)
+    let compiler = or_fail(machine.tool("CXX", "c++", "a C++20 compiler"));
+    let archiver = or_fail(machine.tool("AR", "ar", "an archiver"));
+    let mut flags: Vec<String> = OWN_FLAGS.iter().map(|flag| flag.to_string()).collect();
+    flags.extend(
+        include_dirs
+            .iter()
+            .map(|dir| format!("-I{}", dir.display())),
     );
-}
-
-/// Writes `unit` into `unit_dir` and returns its path. An unchanged unit is
-/// left as it is, so that its object is not rebuilt for nothing.
-fn write_unit(unit: &Unit, unit_dir: &Path) -> PathBuf {
-    let path = unit_dir.join(&unit.name);
-    let unchanged = match fs::read_to_string(&path) {
-        Ok(text) => text == unit.text,
-        Err(_) => false,
-    };
-    if !unchanged {
-        checked_io(fs::write(&path, &unit.text), "writing", &path);
+    flags.extend(
+        definitions
+            .iter()
+            .map(|definition| format!("-D{}", definition)),
+    );
+    if let (_, Some((_, user_flags))) = machine.variable("CXXFLAGS") {
+        flags.extend(user_flags.split_whitespace().map(String::from));
     }
-    path
-}
-
-/// The compiler, its extra flags and the archiver for one machine.
-struct Toolchain {
-    compiler: ToolCommand,
-    user_flags: Vec<String>,
-    archiver: ToolCommand,
-}
-
-impl Toolchain {
-    fn for_machine(machine: &Machine) -> Toolchain {
-        let compiler = machine_variable("CXX", machine).unwrap_or_else(|| "c++".to_string());
-        let archiver = machine_variable("AR", machine).unwrap_or_else(|| "ar".to_string());
-        let mut user_flags = Vec::new();
-        if let Some(flags) = machine_variable("CXXFLAGS", machine) {
-            for flag in flags.split_whitespace() {
-                user_flags.push(flag.to_string());
-            }
-        }
-        Toolchain {
-            compiler: ToolCommand::from_words(&compiler),
-            user_flags,
-            archiver: ToolCommand::from_words(&archiver),
-        }
-    }
-}
-
-/// A tool given as words: the program, then arguments (`ccache g++`, say).
-pub(crate) struct ToolCommand {
-    program: String,
-    args: Vec<String>,
-}
-
-impl ToolCommand {
-    pub(crate) fn from_words(words: &str) -> ToolCommand {
-        let mut words = words.split_whitespace();
-        let program = words.next().expect("a tool is named").to_string();
-        let mut args = Vec::new();
-        for word in words {
-            args.push(word.to_string());
-        }
-        ToolCommand { program, args }
+    // The level comes first, so that one among the user's flags wins.
+    let mut level = vec![LIGHT];
+    if or_fail(probe_compiler(&compiler, &flags)) {
+        level.extend_from_slice(LIGHT_GCC);
     }
 
-    fn command(&self) -> Command {
-        let mut command = Command::new(&self.program);
-        for arg in &self.args {
-            command.arg(arg);
-        }
-        command
-    }
-}
-
-/// `NAME_<triple>`, the same with `_` for `-`, `HOST_NAME` or `TARGET_NAME`
-/// (after the machine), `NAME`: the first that is set. When cross-compiling,
-/// a plain `NAME` often names the target's compiler, so it comes last.
-fn machine_variable(name: &str, machine: &Machine) -> Option<String> {
-    let triple = machine.triple();
-    let mut underscored = String::new();
-    for c in triple.chars() {
-        underscored.push(if c == '-' { '_' } else { c });
-    }
-    let candidates = [
-        format!("{}_{}", name, triple),
-        format!("{}_{}", name, underscored),
-        format!("{}_{}", machine.variable, name),
-        name.to_string(),
-    ];
-    let mut value = None;
-    for candidate in &candidates {
-        println!("cargo:rerun-if-env-changed={}", candidate);
-        if value.is_none() {
-            value = env::var(candidate).ok();
-        }
-    }
-    value
-}
-
-fn parallel_jobs() -> usize {
-    // A u32, as the ABI constants are, so that the script has one parser.
-    if let Some(jobs) = env::var("NUM_JOBS")
-        .ok()
-        .and_then(|jobs| jobs.parse::<u32>().ok())
-    {
-        return usize::max(jobs as usize, 1);
-    }
-    match thread::available_parallelism() {
-        Ok(count) => count.get(),
-        Err(_) => 1,
-    }
-}
-
-/// Compiles every source with its optimisation flags, `jobs` compilers at a
-/// time in the order of `sources` (when all are busy, the next starts after
-/// the oldest ends), and returns the objects in that order. Processes, not
-/// threads: the build script's code stays small.
-fn compile_all(
-    compiler: &ToolCommand,
-    flags: &[String],
-    sources: &[(PathBuf, &[&str])],
-    jobs: usize,
-) -> Vec<PathBuf> {
-    let mut objects = Vec::new();
-    let mut running: Vec<Compilation> = Vec::new();
-    let mut failures = Vec::new();
-    for (source, optimization) in sources {
-        let object = source.with_extension("o");
-        if running.len() >= jobs {
-            if let Err(report) = running.remove(0).finish() {
-                failures.push(report);
-            }
-        }
-        match Compilation::start(compiler, optimization, flags, source, &object) {
-            Ok(compilation) => running.push(compilation),
-            Err(report) => failures.push(report),
-        }
-        objects.push(object);
-    }
-    for compilation in running {
-        if let Err(report) = compilation.finish() {
-            failures.push(report);
-        }
-    }
-    if !failures.is_empty() {
-        let mut report = String::from("compiling C++ failed:");
-        for failure in &failures {
-            report.push('\n');
-            report.push_str(failure);
-        }
-        panic!("{}", report);
-    }
-    objects
-}
-
-/// A compiler at work on one source.
-struct Compilation {
-    child: Child,
-    what: String,
-    command: String,
-}
-
-impl Compilation {
-    /// The optimisation flags come before `flags`, so that a level among the
-    /// user's flags wins.
-    fn start(
-        compiler: &ToolCommand,
-        optimization: &[&str],
-        flags: &[String],
-        source: &Path,
-        object: &Path,
-    ) -> Result<Compilation, String> {
+    let mut compiles = Vec::new();
+    for unit in units {
         let mut command = compiler.command();
-        for flag in optimization {
-            command.arg(flag);
-        }
-        for flag in flags {
-            command.arg(flag);
+        command
+            .current_dir(&out_dir)
+            .args(&level)
+            .args(&flags)
+            .args(&unit.flags);
+        for included in &unit.included {
+            command.arg("-include").arg(included);
         }
         command
             .arg("-c")
-            .arg(source)
+            .arg(&unit.source)
             .arg("-o")
-            .arg(object)
-            .stdout(Stdio::piped())
-            .stderr(Stdio::piped());
-        let what = format!("compiling {}", source.display());
-        match command.spawn() {
-            Ok(child) => Ok(Compilation {
-                child,
-                what,
-                command: format!("{:?}", command),
-            }),
-            Err(e) => Err(format!("{}: cannot run {:?}: {}", what, command, e)),
-        }
+            .arg(&unit.object);
+        compiles.push(command);
+    }
+    let failures = run_all(compiles, &Slots::for_build());
+    if !failures.is_empty() {
+        fail(&format!("compiling C++ failed:\n{}", failures.join("\n")));
     }
 
-    fn finish(self) -> Result<(), String> {
-        checked(&self.what, &self.command, self.child.wait_with_output())
-    }
-}
-
-fn archive(archiver: &ToolCommand, library: &Path, objects: &[PathBuf]) {
+    let library = out_dir.join(format!("lib{}.a", name));
     // `ar` adds to an existing archive; start afresh so that objects of
     // removed sources do not linger.
-    let _ = fs::remove_file(library);
-    let mut command = archiver.command();
-    command.arg("crs").arg(library);
-    for object in objects {
-        command.arg(object);
+    let _ = fs::remove_file(&library);
+    let mut archive = archiver.command();
+    archive.current_dir(&out_dir).arg("crs").arg(&library);
+    if let Err(report) = checked(archive.args(units.iter().map(|unit| &unit.object))) {
+        fail(&format!("archiving the compiled C++: {}", report));
     }
-    let description = format!("{:?}", command);
-    if let Err(report) = checked("archiving the compiled C++", &description, command.output()) {
-        panic!("{}", report);
-    }
+    println!("cargo:rustc-link-search=native={}", out_dir.display());
+    println!("cargo:rustc-link-lib=static={}", name);
+    // The shared C++ runtime: libc++ where the flags or the platform select
+    // it, libstdc++ otherwise.
+    let macos = env::var("CARGO_CFG_TARGET_OS").map_or(false, |os| os == "macos");
+    let libcxx = macos || flags.iter().any(|flag| flag == "-stdlib=libc++");
+    println!(
+        "cargo:rustc-link-lib=dylib={}",
+        if libcxx { "c++" } else { "stdc++" }
+    );
 }
 
-/// `Ok` when the command ran and succeeded, or else a report of `what`
-/// failed, with the command and its output.
-fn checked(what: &str, command: &str, output: io::Result<Output>) -> Result<(), String> {
-    let output = match output {
-        Ok(output) => output,
-        Err(e) => return Err(format!("{}: cannot run {}: {}", what, command, e)),
-    };
+/// Nothing when `command` ran and succeeded, or else what went wrong, with
+/// the command and its output.
+fn checked(command: &mut Command) -> Result<(), String> {
+    let output = command
+        .output()
+        .map_err(|e| format!("cannot run {:?}: {}", command, e))?;
     if output.status.success() {
         return Ok(());
     }
-    Err(format!(
-        "{}: {} failed ({})\n{}{}",
-        what,
-        command,
-        output.status,
+    let (stdout, stderr) = (
         String::from_utf8_lossy(&output.stdout),
-        String::from_utf8_lossy(&output.stderr)
+        String::from_utf8_lossy(&output.stderr),
+    );
+    Err(format!(
+        "{:?} failed ({})\n{}{}",
+        command, output.status, stdout, stderr
     ))
 }
 
-/// The shared C++ runtime to link: libc++ where the flags or the platform
-/// select it, libstdc++ otherwise.
-fn cxx_runtime(user_flags: &[String]) -> &'static str {
-    let macos = match env::var("CARGO_CFG_TARGET_OS") {
-        Ok(os) => os == "macos",
-        Err(_) => false,
-    };
-    let libcxx = user_flags.contains(&"-stdlib=libc++".to_string());
-    if macos || libcxx {
-        "c++"
-    } else {
-        "stdc++"
+/// Where the compiles take their slots: cargo's jobserver when it offers one,
+/// or else as many as `NUM_JOBS` says.
+pub enum Slots {
+    /// GNU make's protocol, read and write ends: the build script holds one
+    /// slot already, and takes each further one by reading a byte, which it
+    /// writes back after.
+    Jobserver(ManuallyDrop<File>, ManuallyDrop<File>),
+    Counted(usize),
+}
+
+impl Slots {
+    fn for_build() -> Slots {
+        let flags = env::var("CARGO_MAKEFLAGS").unwrap_or_default();
+        match jobserver_auth(&flags).and_then(|auth| Slots::jobserver(&auth)) {
+            Some(jobserver) => jobserver,
+            None => Slots::Counted(
+                env::var("NUM_JOBS")
+                    .ok()
+                    .and_then(|jobs| jobs.parse().ok())
+                    .unwrap_or(1),
+            ),
+        }
     }
+
+    /// The jobserver at `auth`, `R,W` (inherited pipe descriptors) or
+    /// `fifo:PATH`, when it is there.
+    pub fn jobserver(auth: &str) -> Option<Slots> {
+        let (read, write) = match auth.strip_prefix("fifo:") {
+            Some(path) => {
+                let fifo = fs::OpenOptions::new()
+                    .read(true)
+                    .write(true)
+                    .open(path)
+                    .ok()?;
+                (fifo.try_clone().ok()?, fifo)
+            }
+            None => {
+                let (read, write) = auth.split_once(',')?;
+                let (read, write) = (read.parse().ok()?, write.parse().ok()?);
+                // SAFETY: cargo leaves the jobserver's descriptors open for the
+                // build script; they are never closed here (ManuallyDrop), and
+                // used only when they are pipes.
+                unsafe { (File::from_raw_fd(read), File::from_raw_fd(write)) }
+            }
+        };
+        let (read, write) = (ManuallyDrop::new(read), ManuallyDrop::new(write));
+        let is_pipe = |file: &File| file.metadata().map_or(false, |m| m.file_type().is_fifo());
+        if is_pipe(&read) && is_pipe(&write) {
+            Some(Slots::Jobserver(read, write))
+        } else {
+            None
+        }
+    }
+}
+
+/// The jobserver's address in `MAKEFLAGS`-style flags: the last
+/// `--jobserver-auth=` (or the older `--jobserver-fds=`).
+pub fn jobserver_auth(flags: &str) -> Option<String> {
+    let mut auth = None;
+    for flag in flags.split_whitespace() {
+        let value = flag
+            .strip_prefix("--jobserver-auth=")
+            .or_else(|| flag.strip_prefix("--jobserver-fds="));
+        auth = value.map(String::from).or(auth);
+    }
+    auth
+}
+
+/// Runs `commands`, as many at a time as `slots` allow, and returns the
+/// reports of those that failed, in order. The build script's own slot runs
+/// commands until none is left; with a jobserver, each other thread waits
+/// for a byte, runs a command and writes the byte back, until none is left.
+/// A read cannot be called off, so when its commands are done, the build
+/// script lends its own slot to the jobserver, a byte that lets the threads
+/// still waiting end, and takes it back once they have.
+pub fn run_all(commands: Vec<Command>, slots: &Slots) -> Vec<String> {
+    let waiting = commands.len();
+    let queue = Mutex::new(commands.into_iter().enumerate());
+    let reports = Mutex::new(Vec::new());
+    let run_next = || {
+        let next = queue.lock().expect("no compile panics").next();
+        let ran = next.is_some();
+        if let Some((index, mut command)) = next {
+            if let Err(report) = checked(&mut command) {
+                reports
+                    .lock()
+                    .expect("no compile panics")
+                    .push((index, report));
+            }
+        }
+        ran
+    };
+    let mut lent = false;
+    thread::scope(|scope| match slots {
+        Slots::Jobserver(read, write) => {
+            for _ in 1..waiting {
+                scope.spawn(|| {
+                    while let Some(byte) = read_token(read) {
+                        let ran = run_next();
+                        give_back(write, byte);
+                        if !ran {
+                            break;
+                        }
+                    }
+                });
+            }
+            while run_next() {}
+            lent = give_back(write, b'+');
+        }
+        Slots::Counted(count) => {
+            for _ in 1..usize::min(*count, waiting) {
+                scope.spawn(|| while run_next() {});
+            }
+            while run_next() {}
+        }
+    });
+    if let (Slots::Jobserver(read, _), true) = (slots, lent) {
+        read_token(read);
+    }
+    let mut reports = reports.into_inner().expect("no compile panics");
+    reports.sort_by_key(|(index, _)| *index);
+    reports.into_iter().map(|(_, report)| report).collect()
+}
+
+/// One byte from the jobserver; `None` when it is closed or broken.
+fn read_token(mut read: &File) -> Option<u8> {
+    let mut byte = [0u8];
+    loop {
+        match read.read(&mut byte) {
+            Ok(1) => return Some(byte[0]),
+            Err(e) if e.kind() == io::ErrorKind::Interrupted => continue,
+            // A jobserver left non-blocking by its owner has no byte yet.
+            Err(e) if e.kind() == io::ErrorKind::WouldBlock => {
+                thread::sleep(std::time::Duration::from_millis(5))
+            }
+            _ => return None,
+        }
+    }
+}
+
+/// Writes a byte to the jobserver; false when it takes none.
+fn give_back(mut write: &File, byte: u8) -> bool {
+    write.write_all(&[byte]).is_ok()
 }

@@ -15,10 +15,7 @@
 
 namespace velmora {
 
-// Named rather than anonymous: Template::Program, which has linkage, holds
-// these, and a member of a type without linkage draws a warning wherever this
-// file is compiled as part of a larger translation unit.
-namespace quote_program {
+namespace {
 
 // A compiled template is a flat list of operations; expansion runs through it
 // without looking at any text or name.
@@ -39,13 +36,6 @@ struct Op {
   uint32_t count = 0;
   uint32_t body_end = 0;
 };
-
-}  // namespace quote_program
-
-namespace {
-
-using quote_program::Op;
-using quote_program::OpKind;
 
 // Groups with placeholders inside are opened and closed at expansion time;
 // templates are written by hand and never nest that deep.

@@ -1,297 +1,294 @@
-use crate::cxx_build::{
-    balanced_units, core_stages, core_units, light_gcc_flags_work, statements, ToolCommand,
-};
-use crate::local_names::{add_name, can_share, file_local_names};
+use crate::cxx_build::{core_stages, jobserver_auth, probe_compiler, run_all, Machine, Slots};
+use std::fs;
+use std::io::{Read, Write};
 use std::path::{Path, PathBuf};
+use std::process::Command;
+use std::time::Duration;
 
-/// Two files that the build might merge into one unit, and whether it may.
-struct Case {
-    what: &'static str,
-    first: &'static str,
-    second: &'static str,
-    share: bool,
+/// A fresh folder under the system's temporary one.
+fn scratch(name: &str) -> PathBuf {
+    let dir = std::env::temp_dir().join(format!("cxx_build_check_{}_{}", name, std::process::id()));
+    let _ = fs::remove_dir_all(&dir);
+    fs::create_dir_all(&dir).unwrap();
+    dir
 }
 
-const CASES: &[Case] = &[
-    Case {
-        what: "the same using-declaration in both",
-        first: "namespace velmora { namespace { using parse::Parser; using parse::parse_name; } }",
-        second: "namespace velmora { namespace {\nusing parse::Parser; // the parser\n} }",
-        share: true,
-    },
-    Case {
-        what: "the same globally qualified entity from different namespaces",
-        first: "namespace a { using ::lexing::Cursor; }",
-        second: "namespace b { using ::lexing::Cursor; }",
-        share: true,
-    },
-    Case {
-        what: "a using-declaration beside the definition of the entity it names",
-        first: "namespace velmora {\nnamespace {\nusing parse::parse_name;\n}\n}",
-        second: "namespace velmora::parse {\nbool parse_name(Parser& p) { return p.ok(); }\n}",
-        share: true,
-    },
-    Case {
-        what: "a using-declaration beside a declaration in nested namespaces",
-        first: "namespace velmora { using lexing::quote_char; }",
-        second: "namespace velmora { namespace lexing { char quote_char(int c); } }",
-        share: true,
-    },
-    Case {
-        what: "a using-declaration beside a function of that name in another namespace",
-        first: "namespace velmora { using lexing::quote_char; }",
-        second: "namespace velmora::parse { char quote_char(int c) { return c; } }",
-        share: false,
-    },
-    Case {
-        what: "two files defining the same constant",
-        first: "namespace velmora::parse { constexpr int limit = 1; }",
-        second: "namespace velmora::parse { constexpr int limit = 1; }",
-        share: false,
-    },
-    Case {
-        what: "a using-declaration beside a file's own struct of that name",
-        first: "namespace velmora { using parse::Parser; }",
-        second: "namespace velmora { namespace { struct Parser {}; } }",
-        share: false,
-    },
-    Case {
-        what: "a using-declaration beside a file's own function of that name",
-        first: "namespace velmora { using lexing::quote_char; }",
-        second: "namespace velmora { namespace { char quote_char(int c) { return c; } } }",
-        share: false,
-    },
-    Case {
-        what: "different entities with the same last name",
-        first: "namespace velmora { using parse::Parser; }",
-        second: "namespace velmora { using quote::Parser; }",
-        share: false,
-    },
-    Case {
-        what: "the same text in different namespaces, which may name different entities",
-        first: "namespace a { using detail::Parser; }",
-        second: "namespace b { using detail::Parser; }",
-        share: false,
-    },
-    Case {
-        what: "a namespace inside an unnamed one is a namespace of its own",
-        first: "namespace n { namespace { namespace inner { using x::C; } } }",
-        second: "namespace n { using x::C; }",
-        share: false,
-    },
-    Case {
-        what: "one name of a multiple using-declaration clashes",
-        first: "namespace n { using x::A, y::B; }",
-        second: "namespace n { int B = 0; }",
-        share: false,
-    },
-    Case {
-        what: "a file that both brings in and declares a name",
-        first: "namespace n { using x::A; struct A; }",
-        second: "namespace n { using x::A; }",
-        share: false,
-    },
-    Case {
-        what: "an alias declaration is a name of the file's own",
-        first: "namespace n { using Parser = x::Parser; }",
-        second: "namespace n { using x::Parser; }",
-        share: false,
-    },
-    Case {
-        what: "a using-directive shares with nothing",
-        first: "namespace n { using namespace x; }",
-        second: "namespace n { int y; }",
-        share: false,
-    },
-    Case {
-        what: "a using-enum-declaration brings in names the scan does not know",
-        first: "namespace n { using enum x::Kind; }",
-        second: "namespace n { int y; }",
-        share: false,
-    },
-    Case {
-        what: "a using-declaration inside a class is no namespace-scope name",
-        first: "namespace n { struct D : B { using B::f; }; }",
-        second: "namespace n { void f(); }",
-        share: true,
-    },
-    Case {
-        what: "a using-declaration inside a function is no namespace-scope name",
-        first: "namespace n { void g() { using std::swap; } }",
-        second: "namespace n { using x::swap; }",
-        share: true,
-    },
-    Case {
-        what: "the same macro in both",
-        first: "#define CHECK(x) x",
-        second: "#define CHECK(x) (x)",
-        share: false,
-    },
-    Case {
-        what: "a constructor's member initializers declare nothing",
-        first: "namespace n { A::A(int e) : end_(e), size_{1} {} }",
-        second: "namespace n { B::B() : end_(0) { f(); } }",
-        share: true,
-    },
-    Case {
-        what: "a declaration after a conditional expression",
-        first: "namespace n { int x = c ? f(a) : b; int g(); }",
-        second: "namespace n { int g(); }",
-        share: false,
-    },
-    Case {
-        what: "distinct helpers",
-        first: "namespace velmora { namespace { int one() { return 1; } } }",
-        second: "namespace velmora { namespace { int two() { return 2; } } }",
-        share: true,
-    },
+/// A core of three stages, unicode <- tokens <- parse, each with a source
+/// and a header, plus `extra` files written over them.
+fn small_core(name: &str, extra: &[(&str, &str)]) -> PathBuf {
+    let core = scratch(name);
+    let files = [
+        ("unicode/CMakeLists.txt", "velmora_stage(unicode utf8.cpp)"),
+        ("unicode/utf8.cpp", "#include \"unicode/utf8.h\"\n"),
+        ("unicode/utf8.h", "#include <string>\n"),
+        (
+            "tokens/CMakeLists.txt",
+            "velmora_stage(tokens token.cpp USES unicode)",
+        ),
+        ("tokens/token.cpp", "#include \"tokens/token.h\"\n"),
+        ("tokens/token.h", "#include \"unicode/utf8.h\"\n"),
+        (
+            "parse/CMakeLists.txt",
+            "# the parser\nvelmora_stage(parse\n  cursor.cpp\n  USES tokens)\n",
+        ),
+        ("parse/cursor.cpp", "#include \"parse/cursor.h\"\n"),
+        ("parse/cursor.h", "#include \"tokens/token.h\"\n"),
+    ];
+    for (file, text) in files.iter().chain(extra) {
+        let path = core.join(file);
+        fs::create_dir_all(path.parent().unwrap()).unwrap();
+        fs::write(path, text).unwrap();
+    }
+    core
+}
+
+#[test]
+fn the_stages_are_read_from_their_cmake_lists() {
+    let core = small_core("read", &[]);
+    let stages = core_stages(&core).unwrap();
+    let names: Vec<&str> = stages.iter().map(|stage| stage.name.as_str()).collect();
+    assert_eq!(names, ["parse", "tokens", "unicode"]);
+    assert_eq!(stages[0].sources, [core.join("parse/cursor.cpp")]);
+    fs::remove_dir_all(&core).unwrap();
+}
+
+/// A file, what it includes, and the two stages that the refusal names
+/// (none when the include goes along the flow).
+const INCLUDES: &[(&str, &str, Option<(&str, &str)>)] = &[
+    (
+        "tokens/token.cpp",
+        "#include \"parse/cursor.h\"",
+        Some(("tokens", "parse")),
+    ),
+    (
+        "tokens/token.h",
+        "  #include \"parse/cursor.h\"",
+        Some(("tokens", "parse")),
+    ),
+    (
+        "unicode/utf8.h",
+        "#include \"tokens/token.h\"",
+        Some(("unicode", "tokens")),
+    ),
+    (
+        "parse/cursor.cpp",
+        "#include \"testing/golden.h\"",
+        Some(("parse", "testing")),
+    ),
+    ("parse/cursor.cpp", "#include \"unicode/utf8.h\"", None),
+    (
+        "parse/cursor.h",
+        "#include \"cursor_state.h\"\n#include <vector>",
+        None,
+    ),
 ];
 
 #[test]
-fn a_group_keeps_a_declaration_that_a_using_declaration_joins() {
-    let mut group = file_local_names("namespace velmora::parse { constexpr int limit = 1; }");
-    for (name, meaning) in file_local_names("namespace velmora { using parse::limit; }") {
-        add_name(&mut group, name, meaning);
-    }
-    let again = file_local_names("namespace velmora::parse { constexpr int limit = 1; }");
-    assert!(!can_share(&group, &again));
-}
-
-#[test]
-fn files_share_a_unit_only_when_their_names_allow() {
-    let wrong: Vec<String> = CASES
-        .iter()
-        .filter(|case| {
-            let (first, second) = (file_local_names(case.first), file_local_names(case.second));
-            can_share(&first, &second) != case.share || can_share(&second, &first) != case.share
-        })
-        .map(|case| format!("{} (expected share = {})", case.what, case.share))
-        .collect();
-    assert!(wrong.is_empty(), "wrongly grouped: {:#?}", wrong);
-}
-
-/// Stage costs dealt out over `units`, and the units expected, by index.
-struct Deal {
-    what: &'static str,
-    costs: &'static [u64],
-    units: usize,
-    expected: &'static [&'static [usize]],
-}
-
-const DEALS: &[Deal] = &[
-    Deal {
-        what: "costliest first, each to the lightest unit, each unit in list order",
-        costs: &[3, 9, 5, 2],
-        units: 2,
-        expected: &[&[1], &[0, 2, 3]],
-    },
-    Deal {
-        what: "equal costs go out in list order",
-        costs: &[4, 4, 4, 4],
-        units: 2,
-        expected: &[&[0, 2], &[1, 3]],
-    },
-    Deal {
-        what: "fewer stages than units",
-        costs: &[4],
-        units: 3,
-        expected: &[&[0]],
-    },
-    Deal {
-        what: "one unit",
-        costs: &[1, 2],
-        units: 1,
-        expected: &[&[0, 1]],
-    },
-];
-
-#[test]
-fn stages_are_dealt_out_by_cost() {
-    let wrong: Vec<String> = DEALS
-        .iter()
-        .filter_map(|deal| {
-            let got = balanced_units(deal.costs, deal.units);
-            (got != deal.expected).then(|| format!("{}: got {:?}", deal.what, got))
-        })
-        .collect();
-    assert!(wrong.is_empty(), "{:#?}", wrong);
-}
-
-#[test]
-fn a_source_costs_its_statements_and_no_data() {
-    let code = "int f() { return 1; }\nint g() { return 2; }\n";
-    let table = "const int table[] = {\n  1, 2, 3, 4, 5, 6, 7, 8, 9, 10,\n  11, 12,\n};\n";
-    assert_eq!(statements(code), 2);
-    assert_eq!(statements(table), 1);
-}
-
-fn core_sources() -> Vec<PathBuf> {
-    core_stages(&core_dir()).concat()
-}
-
-fn core_dir() -> PathBuf {
-    Path::new(env!("CARGO_MANIFEST_DIR")).join("../velmora_builtin_sdk_macros/core")
-}
-
-/// A unit more than the build has jobs parses the headers once more on one
-/// of them, some 10% of the build; every file is in exactly one unit.
-#[test]
-fn the_core_compiles_as_one_unit_per_job() {
-    let sources = core_sources();
-    for jobs in 1..=4 {
-        std::env::set_var("NUM_JOBS", jobs.to_string());
-        let units = core_units(&core_dir());
-        assert_eq!(units.len(), jobs, "units for {} jobs", jobs);
-        for source in &sources {
-            let included = format!("#include \"{}\"", source.canonicalize().unwrap().display());
-            let count = units
-                .iter()
-                .filter(|unit| unit.text.contains(&included))
-                .count();
-            assert_eq!(count, 1, "{} with {} jobs", source.display(), jobs);
-        }
-    }
-}
-
-/// The build may put any files of the core in one unit, so no two of them
-/// may declare one file-local name.
-#[test]
-fn no_two_core_files_declare_one_local_name() {
-    let sources = core_sources();
-    let names: Vec<_> = sources
-        .iter()
-        .map(|source| file_local_names(&std::fs::read_to_string(source).unwrap()))
-        .collect();
-    let mut clashes = Vec::new();
-    for (i, first) in names.iter().enumerate() {
-        for (j, second) in names.iter().enumerate().skip(i + 1) {
-            if !can_share(first, second) {
-                let shared: Vec<&str> = first
-                    .iter()
-                    .filter(|(name, _)| second.iter().any(|(other, _)| other == name))
-                    .map(|(name, _)| name.as_str())
-                    .collect();
-                clashes.push(format!(
-                    "{} and {}: {:?}",
-                    sources[i].display(),
-                    sources[j].display(),
-                    shared
-                ));
+fn an_include_against_the_flow_names_both_stages() {
+    for (i, (file, include, refused)) in INCLUDES.iter().enumerate() {
+        let core = small_core(&format!("include_{}", i), &[(file, include)]);
+        match (core_stages(&core), refused) {
+            (Ok(_), None) => {}
+            (Err(message), Some((from, to))) => {
+                let named = format!("a header of the {} stage, which the {} stage", to, from);
+                assert!(message.contains(&named), "{}: {}", file, message);
+                assert!(message.contains(&core.join(file).display().to_string()));
             }
+            (result, _) => panic!("{} with {}: {:?}", file, include, result.map(|_| ())),
         }
+        fs::remove_dir_all(&core).unwrap();
     }
-    assert!(clashes.is_empty(), "{:#?}", clashes);
 }
 
-/// GCC takes the light level's extra flags; Clang, which rejects them, and a
-/// compiler that is not there compile without them.
 #[test]
-fn the_light_flags_go_to_gcc_alone() {
-    let scratch = std::env::temp_dir().join(format!("cxx_build_check_{}", std::process::id()));
-    std::fs::create_dir_all(&scratch).unwrap();
-    for (compiler, takes) in [("g++", true), ("clang++", false), ("no-such-c++", false)] {
-        let works = light_gcc_flags_work(&ToolCommand::from_words(compiler), &scratch);
-        assert_eq!(works, takes, "{}", compiler);
+fn the_real_core_includes_along_the_flow() {
+    let core = Path::new(env!("CARGO_MANIFEST_DIR")).join("../velmora_builtin_sdk_macros/core");
+    let stages = core_stages(&core).unwrap();
+    assert!(stages.len() >= 9, "{} stages", stages.len());
+}
+
+/// A crate copied without following its `core` link, which dangles, or
+/// with `core` left out, is told what `core` is and how to get it.
+#[test]
+fn a_missing_core_says_what_it_is() {
+    let copy = scratch("copy");
+    std::os::unix::fs::symlink("../../src", copy.join("core")).unwrap();
+    for core in [copy.join("core"), copy.join("nothing")] {
+        let message = core_stages(&core).err().expect("no core");
+        for wanted in [
+            "link to the repository's `src/` folder",
+            "clone",
+            "by git",
+            "cp -rL",
+        ] {
+            assert!(message.contains(wanted), "{}", message);
+        }
     }
-    std::fs::remove_dir_all(&scratch).unwrap();
+    fs::remove_dir_all(&copy).unwrap();
+}
+
+/// What the build script says of each compiler setting, checked in one test
+/// because the variables belong to the process.
+#[test]
+fn a_compiler_that_will_not_do_gets_one_message() {
+    let cxx_variables = [
+        "CXX_x86_64-unknown-linux-gnu",
+        "CXX_x86_64_unknown_linux_gnu",
+        "HOST_CXX",
+        "CXX",
+    ];
+    std::env::set_var("HOST", "x86_64-unknown-linux-gnu");
+    let machine = Machine::named_by("HOST");
+    let compiler_with = |variable: &str, value: &str| {
+        for name in cxx_variables {
+            std::env::remove_var(name);
+        }
+        std::env::set_var(variable, value);
+        machine.tool("CXX", "c++", "a C++20 compiler")
+    };
+    let flags = |extra: &[&str]| -> Vec<String> {
+        let mut flags = vec!["-std=c++20".to_string()];
+        flags.extend(extra.iter().map(|flag| flag.to_string()));
+        flags
+    };
+
+    let empty = compiler_with("CXX", "").err().expect("an empty CXX");
+    assert!(empty.starts_with("CXX is set but empty"), "{}", empty);
+
+    let missing = probe_compiler(
+        &compiler_with("HOST_CXX", "no-such-c++").unwrap(),
+        &flags(&[]),
+    );
+    let missing = missing.err().expect("a missing compiler");
+    assert!(
+        missing.contains("`no-such-c++` (named by HOST_CXX) cannot be run"),
+        "{}",
+        missing
+    );
+    assert!(missing.contains("C++20"), "{}", missing);
+
+    let old = compiler_with("CXX_x86_64-unknown-linux-gnu", "g++").unwrap();
+    let old = probe_compiler(&old, &flags(&["-std=c++17"]))
+        .err()
+        .expect("C++17");
+    assert!(
+        old.contains("(named by CXX_x86_64-unknown-linux-gnu) does not compile C++20"),
+        "{}",
+        old
+    );
+
+    // GCC takes the light level's extra flags; Clang, which rejects them,
+    // compiles without them.
+    for (compiler, takes_gcc_flags) in [("g++", true), ("ccache g++", true), ("clang++", false)] {
+        let found = probe_compiler(&compiler_with("CXX", compiler).unwrap(), &flags(&[]));
+        assert_eq!(found, Ok(takes_gcc_flags), "{}", compiler);
+    }
+    for name in cxx_variables {
+        std::env::remove_var(name);
+    }
+}
+
+#[test]
+fn the_jobserver_is_found_in_the_make_flags() {
+    let cases = [
+        ("-j --jobserver-fds=6,7 --jobserver-auth=6,7", Some("6,7")),
+        (
+            "-j4 --jobserver-auth=fifo:/tmp/GMfifo12",
+            Some("fifo:/tmp/GMfifo12"),
+        ),
+        (
+            "--jobserver-auth=3,4 --jobserver-auth=fifo:/tmp/f",
+            Some("fifo:/tmp/f"),
+        ),
+        ("-j8", None),
+        ("", None),
+    ];
+    for (flags, auth) in cases {
+        assert_eq!(jobserver_auth(flags).as_deref(), auth, "{}", flags);
+    }
+    assert!(Slots::jobserver("fifo:/no/such/fifo").is_none());
+    assert!(Slots::jobserver("987,986").is_none());
+}
+
+/// Six commands that each note how many of them run beside it; the last
+/// fails.
+fn noting_commands(dir: &Path) -> Vec<Command> {
+    let mut commands = Vec::new();
+    for i in 0..6 {
+        let script = format!(
+            "touch running/{i}; sleep 0.2; ls running | wc -l > most_{i}; rm running/{i}; [ {i} != 5 ]",
+            i = i
+        );
+        let mut command = Command::new("sh");
+        command.current_dir(dir).arg("-c").arg(script);
+        commands.push(command);
+    }
+    commands
+}
+
+/// The most commands that ran at once, by their notes.
+fn most_at_once(dir: &Path) -> usize {
+    let mut most = 0;
+    for i in 0..6 {
+        let note = fs::read_to_string(dir.join(format!("most_{}", i))).unwrap();
+        most = most.max(note.trim().parse().unwrap());
+    }
+    most
+}
+
+/// With no byte in the jobserver (`cargo build -j1`) the build script's own
+/// slot runs every command; with one, two run at once. Either way every
+/// byte goes back, and the run ends.
+#[test]
+fn the_commands_take_their_slots_from_the_jobserver() {
+    for tokens in [0, 1] {
+        let dir = scratch(&format!("jobserver_{}", tokens));
+        fs::create_dir(dir.join("running")).unwrap();
+        let fifo = dir.join("fifo");
+        assert!(Command::new("mkfifo")
+            .arg(&fifo)
+            .status()
+            .unwrap()
+            .success());
+        let mut pool = fs::OpenOptions::new()
+            .read(true)
+            .write(true)
+            .open(&fifo)
+            .unwrap();
+        pool.write_all(&b"+"[..tokens]).unwrap();
+
+        let slots = Slots::jobserver(&format!("fifo:{}", fifo.display())).unwrap();
+        let commands = noting_commands(&dir);
+        let (done, reports) = std::sync::mpsc::channel();
+        std::thread::spawn(move || done.send(run_all(commands, &slots)));
+        let reports = reports
+            .recv_timeout(Duration::from_secs(30))
+            .expect("the run ends");
+        assert_eq!(reports.len(), 1, "{:?}", reports);
+        assert!(reports[0].contains("[ 5 != 5 ]"), "{}", reports[0]);
+        assert_eq!(most_at_once(&dir), 1 + tokens);
+
+        // The pool holds its bytes again, before the end mark.
+        pool.write_all(b"$").unwrap();
+        let mut left = Vec::new();
+        let mut byte = [0u8];
+        while byte != *b"$" {
+            pool.read_exact(&mut byte).unwrap();
+            left.push(byte[0]);
+        }
+        assert_eq!(left, [&b"+"[..tokens], b"$"].concat());
+        fs::remove_dir_all(&dir).unwrap();
+    }
+}
+
+#[test]
+fn without_a_jobserver_the_commands_take_the_slots_counted() {
+    for count in [1, 3] {
+        let dir = scratch(&format!("counted_{}", count));
+        fs::create_dir(dir.join("running")).unwrap();
+        let reports = run_all(noting_commands(&dir), &Slots::Counted(count));
+        assert_eq!(reports.len(), 1, "{:?}", reports);
+        assert_eq!(most_at_once(&dir), count);
+        fs::remove_dir_all(&dir).unwrap();
+    }
 }

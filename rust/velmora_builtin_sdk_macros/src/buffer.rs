@@ -2,8 +2,8 @@
 //! core's `abi/abi.h`): tags, flags and little-endian fields.
 
 // The header's constants (`TAG_IDENT` for `VELMORA_TAG_IDENT` and so on), as
-// the build script reads them from it.
-include!(concat!(env!("OUT_DIR"), "/abi_constants.rs"));
+// the build script checks them against it.
+include!("abi_constants.rs");
 
 pub struct Writer {
     pub bytes: Vec<u8>,
