@@ -179,7 +179,16 @@ fn a_compiler_that_will_not_do_gets_one_message() {
 
     // GCC takes the light level's extra flags; Clang, which rejects them,
     // compiles without them.
+    // A compiler named through a launcher is probed the same way, where
+    // ccache is installed.
+    let ccache = std::process::Command::new("ccache")
+        .arg("--version")
+        .output()
+        .is_ok();
     for (compiler, takes_gcc_flags) in [("g++", true), ("ccache g++", true), ("clang++", false)] {
+        if compiler.starts_with("ccache") && !ccache {
+            continue;
+        }
         let found = probe_compiler(&compiler_with("CXX", compiler).unwrap(), &flags(&[]));
         assert_eq!(found, Ok(takes_gcc_flags), "{}", compiler);
     }
