@@ -16,8 +16,7 @@ namespace {
 // `#[cfg(...)]`, also when a declarative macro wrote the attribute's contents
 // as a fragment (`#[$meta]`, which arrives in an invisible group).
 bool is_cfg_attribute(const ast::Attribute& attr) {
-  TokenStream tokens;
-  emit(attr, tokens);
+  const TokenStream tokens = ast::emitted(attr);
   if (tokens.size() < 2 || !tokens[0].is_punct('#') ||
       !tokens[1].is_group_open(Delimiter::Bracket)) {
     return false;
@@ -169,12 +168,7 @@ void derive_contract_function_set(const ast::Type& self_ty,
     }
   )");
   const std::vector<Error> errors = misplaced_receivers(methods);
-  if (!errors.empty()) {
-    TokenStream reports;
-    render_errors(errors, reports);
-    out.write(reports);
-    return;
-  }
+  if (!errors.empty()) return render_errors(errors, out);
   const auto name = [&methods](size_t i, TokenSink& to) {
     const std::string text = methods[i]->sig.ident.display_text();
     QuoteValue(StringLiteral{text}).write_to(to);

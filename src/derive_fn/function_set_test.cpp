@@ -121,7 +121,7 @@ class FunctionSetGolden : public FunctionSetTest,
 
 TEST_P(FunctionSetGolden, MatchesGoldenFile) {
   testing::expect_golden(
-      VELMORA_SOURCE_DIR "/src/derive_fn/testdata/" + std::string(GetParam().name) + ".txt",
+      testing::golden_file(VELMORA_SOURCE_DIR "/src/derive_fn/testdata", GetParam()),
       golden_text(GetParam().input));
 }
 

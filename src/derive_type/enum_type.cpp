@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "derive_type/derive_type.h"
+#include "derive_type/from_val.h"
 #include "quote/quote.h"
 #include "tokens/error.h"
 
@@ -130,7 +131,7 @@ struct ArmLists {
 
 void discriminant_sym(const Token& type, const TokenStream& deref, const ArmLists& arms,
                       TokenSink& out) {
-  static const Template kE1(R"(
+  static const Template kDiscriminantSym(R"(
     impl #Type {
         fn discriminant_sym(&self, env: &crate::Host) -> Result<crate::Symbol, crate::Error> {
             use velmora_env_common::TryFromVal;
@@ -138,11 +139,11 @@ void discriminant_sym(const Token& type, const TokenStream& deref, const ArmList
         }
     }
   )");
-  kE1.expand(out, {{"Type", type}, {"Deref", deref}, {"SymbolArm", arms.symbol}});
+  kDiscriminantSym.expand(out, {{"Type", type}, {"Deref", deref}, {"SymbolArm", arms.symbol}});
 }
 
 void enum_compare(const Token& type, const ArmLists& arms, TokenSink& out) {
-  static const Template kE2(R"(
+  static const Template kCompare(R"(
     impl velmora_env_common::Compare<#Type> for crate::Host {
         type Error = crate::HostError;
         fn compare(&self, a: &#Type, b: &#Type) -> Result<core::cmp::Ordering, crate::HostError> {
@@ -153,11 +154,11 @@ void enum_compare(const Token& type, const ArmLists& arms, TokenSink& out) {
         }
     }
   )");
-  kE2.expand(out, {{"Type", type}, {"CompareArm", arms.compare}});
+  kCompare.expand(out, {{"Type", type}, {"CompareArm", arms.compare}});
 }
 
 void from_vec(const Token& type, const ArmLists& arms, TokenSink& out) {
-  static const Template kE3(R"(
+  static const Template kFromVec(R"(
     impl velmora_env_common::TryFromVal<crate::Host, velmora_env_common::VecObject> for #Type {
         type Error = crate::HostError;
         fn try_from_val(env: &crate::Host, val: &velmora_env_common::VecObject) -> Result<Self, Self::Error> {
@@ -172,25 +173,12 @@ void from_vec(const Token& type, const ArmLists& arms, TokenSink& out) {
         }
     }
   )");
-  kE3.expand(out, {{"Type", type}, {"CaseName", arms.case_names}, {"DecodeArm", arms.decode}});
-}
-
-void enum_from_val(const Token& type, TokenSink& out) {
-  static const Template kE4(R"(
-    impl velmora_env_common::TryFromVal<crate::Host, velmora_env_common::Val> for #Type {
-        type Error = crate::HostError;
-        fn try_from_val(env: &crate::Host, val: &velmora_env_common::Val) -> Result<Self, Self::Error> {
-            let obj: velmora_env_common::VecObject = val.try_into()?;
-            obj.try_into_val(env)
-        }
-    }
-  )");
-  kE4.expand(out, {{"Type", type}});
+  kFromVec.expand(out, {{"Type", type}, {"CaseName", arms.case_names}, {"DecodeArm", arms.decode}});
 }
 
 void enum_into_val(const Token& type, const TokenStream& deref, const ArmLists& arms,
                    TokenSink& out) {
-  static const Template kE5(R"(
+  static const Template kIntoVal(R"(
     impl velmora_env_common::TryFromVal<crate::Host, #Type> for velmora_env_common::Val {
         type Error = crate::HostError;
         fn try_from_val(env: &crate::Host, val: &#Type) -> Result<velmora_env_common::Val, Self::Error> {
@@ -199,7 +187,7 @@ void enum_into_val(const Token& type, const TokenStream& deref, const ArmLists& 
         }
     }
   )");
-  kE5.expand(out, {{"Type", type}, {"Deref", deref}, {"EncodeArm", arms.encode}});
+  kIntoVal.expand(out, {{"Type", type}, {"Deref", deref}, {"EncodeArm", arms.encode}});
 }
 
 // A match without arms on a reference is not exhaustive even when the enum
@@ -220,12 +208,7 @@ void derive_type_enum(const Token& ident, const std::vector<ast::Variant>& varia
       errors.push_back(Error::at(ast::span_of(variant), kMultiFieldMessage));
     }
   }
-  if (!errors.empty()) {
-    TokenStream reports;
-    render_errors(errors, reports);
-    out.write(reports);
-    return;
-  }
+  if (!errors.empty()) return render_errors(errors, out);
   const auto case_names = per_variant(ident, variants, write_case_name);
   const auto decode = per_variant(ident, variants, write_decode_arm);
   const auto encode = per_variant(ident, variants, write_encode_arm);
@@ -235,11 +218,12 @@ void derive_type_enum(const Token& ident, const std::vector<ast::Variant>& varia
   const ArmLists arms{lazy_list(n, case_names), lazy_list(n, decode), lazy_list(n, encode),
                       lazy_list(n, symbol), lazy_list(n, compare)};
   const TokenStream& deref = scrutinee_deref(variants);
+  static const TokenStream kVecObject = fixed_tokens("VecObject");
   write_sized(out, [&](TokenSink& to) {
     discriminant_sym(ident, deref, arms, to);
     enum_compare(ident, arms, to);
     from_vec(ident, arms, to);
-    enum_from_val(ident, to);
+    write_from_val(ident, kVecObject, to);
     enum_into_val(ident, deref, arms, to);
   });
 }

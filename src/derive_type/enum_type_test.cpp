@@ -90,26 +90,24 @@ using testing::GoldenCase;
 class DeriveTypeEnumGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(DeriveTypeEnumGolden, MatchesGoldenFile) {
-  const ParsedInput input = parse_input(GetParam().input);
-  testing::expect_golden(
-      VELMORA_SOURCE_DIR "/src/derive_type/testdata/" + std::string(GetParam().name) + ".txt",
-      testing::expansion_text(GetParam().input, generate(input), input.spans));
+  testing::expect_golden_expansion(VELMORA_SOURCE_DIR "/src/derive_type/testdata", GetParam(),
+                                   generate);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Variants, DeriveTypeEnumGolden,
-    ::testing::Values(
-        // Without variants, the matches of E1 and E5 look behind the reference.
-        GoldenCase{"enum_no_variants", "enum E {}"},
-        // The variant's own empty delimiters follow it into patterns and
-        // constructors; a named single field still takes the tuple column.
-        GoldenCase{"enum_columns", "enum E { C(), D {}, B { x: u32 }, A }"},
-        // Positions count variants, not discriminants.
-        GoldenCase{"enum_discriminants", "enum E { A = 3, B }"},
-        // The case name is the printed text of a raw identifier.
-        GoldenCase{"enum_raw_variant", "enum E { r#type(u8), ra }"},
-        // Attributes, visibility and generics play no part.
-        GoldenCase{"enum_attributes_and_generics", R"(
+INSTANTIATE_TEST_SUITE_P(Variants, DeriveTypeEnumGolden,
+                         ::testing::Values(
+                             // Without variants, the matches of discriminant_sym and of the
+                             // conversion into a value look behind the reference.
+                             GoldenCase{"enum_no_variants", "enum E {}"},
+                             // The variant's own empty delimiters follow it into patterns and
+                             // constructors; a named single field still takes the tuple column.
+                             GoldenCase{"enum_columns", "enum E { C(), D {}, B { x: u32 }, A }"},
+                             // Positions count variants, not discriminants.
+                             GoldenCase{"enum_discriminants", "enum E { A = 3, B }"},
+                             // The case name is the printed text of a raw identifier.
+                             GoldenCase{"enum_raw_variant", "enum E { r#type(u8), ra }"},
+                             // Attributes, visibility and generics play no part.
+                             GoldenCase{"enum_attributes_and_generics", R"(
 #[repr(u8)]
 pub enum E<'l, T> where T: Copy {
     /// Documented.

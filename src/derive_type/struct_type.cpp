@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "derive_type/derive_type.h"
+#include "derive_type/from_val.h"
 #include "quote/quote.h"
 
 namespace velmora {
@@ -105,19 +106,6 @@ void from_map(const Token& type, const FieldLists& fields, TokenSink& out) {
                         {"Index", fields.indices}});
 }
 
-void struct_from_val(const Token& type, TokenSink& out) {
-  static const Template kFromVal(R"(
-    impl velmora_env_common::TryFromVal<crate::Host, velmora_env_common::Val> for #Type {
-        type Error = crate::HostError;
-        fn try_from_val(env: &crate::Host, val: &velmora_env_common::Val) -> Result<Self, Self::Error> {
-            let obj: velmora_env_common::MapObject = val.try_into()?;
-            obj.try_into_val(env)
-        }
-    }
-  )");
-  kFromVal.expand(out, {{"Type", type}});
-}
-
 void struct_into_val(const Token& type, const FieldLists& fields, TokenSink& out) {
   static const Template kIntoVal(R"(
     impl velmora_env_common::TryFromVal<crate::Host, #Type> for velmora_env_common::Val {
@@ -146,12 +134,13 @@ void derive_type_struct(const Token& ident, const ast::Fields& fields, TokenSink
     QuoteValue(StringLiteral{text}).write_to(to);
   };
   const auto index = [](size_t i, TokenSink& to) { QuoteValue(Unsuffixed{i}).write_to(to); };
+  static const TokenStream kMapObject = fixed_tokens("MapObject");
   const FieldLists lists{order.size(), lazy_list(order.size(), member),
                          lazy_list(order.size(), key), lazy_list(order.size(), index)};
   write_sized(out, [&](TokenSink& to) {
     struct_compare(ident, lists, to);
     from_map(ident, lists, to);
-    struct_from_val(ident, to);
+    write_from_val(ident, kMapObject, to);
     struct_into_val(ident, lists, to);
   });
 }

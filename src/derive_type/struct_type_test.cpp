@@ -75,10 +75,8 @@ using testing::GoldenCase;
 class DeriveTypeStructGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(DeriveTypeStructGolden, MatchesGoldenFile) {
-  const ParsedInput input = parse_input(GetParam().input);
-  testing::expect_golden(
-      VELMORA_SOURCE_DIR "/src/derive_type/testdata/" + std::string(GetParam().name) + ".txt",
-      testing::expansion_text(GetParam().input, generate(input), input.spans));
+  testing::expect_golden_expansion(VELMORA_SOURCE_DIR "/src/derive_type/testdata", GetParam(),
+                                   generate);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -21,14 +21,14 @@ char32_t scalar_at(std::string_view text, size_t offset) {
 
 }  // namespace
 
-char32_t Cursor::peek(size_t ahead) const {
+char32_t SourceCursor::peek(size_t ahead) const {
   size_t offset = offset_;
   for (; ahead > 0 && offset < source_.size(); --ahead)
     offset += scalar_length(source_, offset);
   return offset < source_.size() ? scalar_at(source_, offset) : kEndOfInput;
 }
 
-void Cursor::bump() {
+void SourceCursor::bump() {
   if (!at_end()) offset_ += scalar_length(source_, offset_);
 }
 

@@ -10,13 +10,13 @@
 
 namespace velmora::lexing {
 
-// What `Cursor::peek` gives past the end of the source; no scalar has it.
+// What `SourceCursor::peek` gives past the end of the source; no scalar has it.
 constexpr char32_t kEndOfInput = 0x110000;
 
 // The cursor expects valid UTF-8 (the lexer checks the whole source first).
-class Cursor {
+class SourceCursor {
  public:
-  explicit Cursor(std::string_view source) : source_(source) {}
+  explicit SourceCursor(std::string_view source) : source_(source) {}
 
   bool at_end() const { return offset_ >= source_.size(); }
   // The scalar `ahead` scalars after the current one, or kEndOfInput.

@@ -16,16 +16,14 @@ namespace velmora {
 
 namespace {
 
-using lexing::Cursor;
 using lexing::DocStyle;
 using lexing::quote_char;
 using lexing::RawKind;
 using lexing::RawToken;
+using lexing::SourceCursor;
 
 // `///` `//!` `/**` `/*!`
 constexpr size_t kDocMarkerLength = 3;
-
-constexpr size_t kBytesPerToken = 4;
 
 Delimiter delimiter_of(char c) {
   switch (c) {
@@ -65,10 +63,7 @@ class Lexer {
     // Texts take no more room than the source they come from, plus a header
     // each; reserving that much keeps them in one chunk.
     out_.reserve_texts(2 * source_.size());
-    // Code has about a token every four bytes. Room for that many from the
-    // start spares most of the copies that growing would make, and what is
-    // left unused is never touched.
-    out_.reserve(source_.size() / kBytesPerToken);
+    out_.reserve(estimated_token_count(source_.size()));
     while (!cursor_.at_end()) {
       if (std::optional<Error> error = next_token()) return std::move(*error);
     }
@@ -92,7 +87,7 @@ class Lexer {
   // (after whitespace and plain comments): then `#!` opens an attribute.
   void skip_shebang() {
     if (!source_.starts_with("#!")) return;
-    Cursor ahead = cursor_;
+    SourceCursor ahead = cursor_;
     ahead.bump();
     ahead.bump();
     while (!ahead.at_end()) {
@@ -289,7 +284,7 @@ class Lexer {
   }
 
   std::string_view source_;
-  Cursor cursor_;
+  SourceCursor cursor_;
   SpanTable& spans_;
   Edition edition_;
   TokenStream out_;

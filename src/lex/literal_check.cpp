@@ -318,7 +318,7 @@ std::optional<LiteralFault> check_literal(const RawToken& token, std::string_vie
 
 std::optional<std::string> string_literal_value(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  Cursor cursor(text);
+  SourceCursor cursor(text);
   const RawToken token = scan_token(cursor, Edition::Rust2021);
   const bool string = token.kind == RawKind::Literal && (token.literal_kind == LiteralKind::Str ||
                                                          token.literal_kind == LiteralKind::RawStr);

@@ -22,7 +22,7 @@ RawToken make(RawKind kind) {
 
 class Scanner {
  public:
-  Scanner(Cursor& cursor, Edition edition)
+  Scanner(SourceCursor& cursor, Edition edition)
       : cursor_(cursor), start_(cursor.offset()), edition_(edition) {}
 
   RawToken scan() {
@@ -149,7 +149,7 @@ class Scanner {
 
   // Moves `cursor`, which is after an opening `"`, past the closing one;
   // false when the source ends first.
-  static bool eat_quoted_content(Cursor& cursor) {
+  static bool eat_quoted_content(SourceCursor& cursor) {
     while (!cursor.at_end()) {
       const char32_t c = cursor.peek();
       cursor.bump();
@@ -164,7 +164,7 @@ class Scanner {
   // string that never ends is left to be reported as the plain string it
   // holds, the `#`s before it being punctuation, as rustc does.
   RawToken guarded_string_or_hashes() {
-    Cursor trial = cursor_;
+    SourceCursor trial = cursor_;
     size_t hashes = 1;
     while (trial.peek() == '#') {
       ++hashes;
@@ -344,14 +344,14 @@ class Scanner {
     cursor_.eat_while(is_ident_continue);
   }
 
-  Cursor& cursor_;
+  SourceCursor& cursor_;
   size_t start_;
   Edition edition_;
 };
 
 }  // namespace
 
-RawToken scan_token(Cursor& cursor, Edition edition) {
+RawToken scan_token(SourceCursor& cursor, Edition edition) {
   return Scanner(cursor, edition).scan();
 }
 

@@ -56,6 +56,6 @@ struct RawToken {
 
 // Scans one token from `cursor`, which is not at the end, as `edition` cuts
 // the source, and leaves the cursor right after it.
-RawToken scan_token(Cursor& cursor, Edition edition);
+RawToken scan_token(SourceCursor& cursor, Edition edition);
 
 }  // namespace velmora::lexing

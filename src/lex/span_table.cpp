@@ -11,8 +11,7 @@ void SpanTable::begin_source(std::string_view source) {
   if (source.size() >= UINT32_MAX - total_) throw std::length_error("sources past 4 GiB");
   const uint32_t base = total_;
   sources_.push_back(Source{base, static_cast<uint32_t>(line_starts_.size())});
-  // About an entry for every five bytes of code; see the lexer.
-  ranges_.reserve(ranges_.size() + source.size() / 5);
+  ranges_.reserve(ranges_.size() + estimated_token_count(source.size()));
   line_starts_.push_back(base);
   uint32_t extra = wide_scalars_.empty() ? 0 : wide_scalars_.back().extra_bytes;
   size_t offset = 0;

@@ -3,6 +3,7 @@
 // a byte) so that a line and a column are worked out only when someone asks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -24,12 +25,13 @@ struct SourceRange {
   SourcePosition end;  // exclusive
 };
 
-// The three spans of a delimited group.
-struct GroupSpans {
-  Span open;
-  Span close;
-  Span whole;
-};
+// About how many tokens a source of `bytes` lexes to: code has about a token
+// every four bytes. The lexer's stream and the span table (an entry a token,
+// fewer for groups) make room for that many from the start, which spares most
+// of the copies that growing would make; what is left unused is never touched.
+constexpr size_t estimated_token_count(size_t bytes) {
+  return bytes / 4;
+}
 
 // Where each span handle of a lexed stream points. Handle 0 is the call site
 // and has no range; the others are entries of the table, the h-th added with

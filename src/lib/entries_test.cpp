@@ -10,6 +10,7 @@
 #include "derive_fn/function_set.h"
 #include "derive_type/derive_type.h"
 #include "parse/parser.h"
+#include "testing/node_text.h"
 #include "testing/token_support.h"
 #include "tokens/error.h"
 
@@ -29,15 +30,13 @@ Expansion run(MacroKind kind, const Source& source, std::string_view attr = "") 
 }
 
 TokenStream only_report(const Error& error) {
-  TokenStream out;
-  error.render(out);
-  return out;
+  return written([&](TokenSink& sink) { error.render(sink); });
 }
 
 template <typename Item>
 TokenStream reemitted(const Result<Item>& parsed) {
   TokenStream out;
-  ast::emit(parsed.value(), out);
+  emit_into(parsed.value(), out);
   return out;
 }
 

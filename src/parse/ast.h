@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tokens/token.h"
+#include "tokens/token_sink.h"
 
 namespace velmora::ast {
 
@@ -47,7 +48,7 @@ class Tokens {
 
   bool empty() const { return begin_ == end_; }
 
-  friend void emit(const Tokens& node, TokenStream& out);
+  friend void emit(const Tokens& node, TokenSink& out);
 
  private:
   const TokenStream* stream_ = nullptr;
@@ -278,26 +279,34 @@ struct ItemImpl {
 
 // Re-emission: the node's tokens with their input spans (see the file comment).
 // A whole item's shares the texts of its input.
-void emit(const Tokens& node, TokenStream& out);
-void emit(const Attribute& node, TokenStream& out);
-void emit(const Type& node, TokenStream& out);
-void emit(const Field& node, TokenStream& out);
-void emit(const Variant& node, TokenStream& out);
-void emit(const FnArg& node, TokenStream& out);
-void emit(const ImplItem& node, TokenStream& out);
-void emit(const DeriveInput& node, TokenStream& out);
-void emit(const ItemImpl& node, TokenStream& out);
+void emit(const Tokens& node, TokenSink& out);
+void emit(const Attribute& node, TokenSink& out);
+void emit(const Type& node, TokenSink& out);
+void emit(const Field& node, TokenSink& out);
+void emit(const Variant& node, TokenSink& out);
+void emit(const FnArg& node, TokenSink& out);
+void emit(const ImplItem& node, TokenSink& out);
+void emit(const DeriveInput& node, TokenSink& out);
+void emit(const ItemImpl& node, TokenSink& out);
 
 // The parameter list of `generics` alone (`<`, lifetimes, then type and const
 // parameters, `>`), or nothing when it has no parameters.
-void emit_generic_params(const Generics& generics, TokenStream& out);
+void emit_generic_params(const Generics& generics, TokenSink& out);
+
+// A node's re-emission as a stream, for a reader that looks into it.
+template <typename Node>
+TokenStream emitted(const Node& node) {
+  TokenStream tokens;
+  StreamSink sink(tokens);
+  emit(node, sink);
+  return tokens;
+}
 
 // The span that stands for a node: that of the first token of its
 // re-emission (a group's whole span), or the call site when it has none.
 template <typename Node>
 Span span_of(const Node& node) {
-  TokenStream tokens;
-  emit(node, tokens);
+  const TokenStream tokens = emitted(node);
   return tokens.empty() ? Span::call_site() : tokens[0].outer_span();
 }
 

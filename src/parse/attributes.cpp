@@ -6,7 +6,7 @@ namespace velmora::parse {
 
 namespace {
 
-bool peek_attribute(const Parser& p, bool inner) {
+bool peek_attribute(const ParseState& p, bool inner) {
   if (!p.peek_punct('#')) return false;
   if (inner) return p.peek_punct('!', 1) && p.peek_group(Delimiter::Bracket, 2);
   return p.peek_group(Delimiter::Bracket, 1);
@@ -14,7 +14,7 @@ bool peek_attribute(const Parser& p, bool inner) {
 
 // What stands between the brackets: a `meta` fragment (`#[$m]`) as it came,
 // or a path and its arguments.
-bool parse_meta(Parser& p, TokenStream& out) {
+bool parse_meta(ParseState& p, TokenStream& out) {
   if (peek_whole_fragment(p) && p.peek_tree(1) == nullptr) {
     p.copy_next_tree(out);
     return true;
@@ -32,13 +32,13 @@ bool parse_meta(Parser& p, TokenStream& out) {
   return true;
 }
 
-bool parse_attribute(Parser& p, bool inner, TokenStream& out) {
+bool parse_attribute(ParseState& p, bool inner, TokenStream& out) {
   p.copy(out, inner ? 2 : 1);
   return p.rebuild_group(out, [&] { return parse_meta(p, out); });
 }
 
 // Most nodes have no attributes, and those that do have few.
-bool parse_attributes(Parser& p, bool inner, std::span<const ast::Attribute>& attrs) {
+bool parse_attributes(ParseState& p, bool inner, std::span<const ast::Attribute>& attrs) {
   if (!peek_attribute(p, inner)) return true;
   std::vector<ast::Attribute> parsed;
   while (peek_attribute(p, inner)) {
@@ -50,7 +50,7 @@ bool parse_attributes(Parser& p, bool inner, std::span<const ast::Attribute>& at
   return true;
 }
 
-bool is_visibility_scope(const Parser& inside) {
+bool is_visibility_scope(const ParseState& inside) {
   if (inside.peek_ident("in")) return true;
   const bool scope_word =
       inside.peek_ident("crate") || inside.peek_ident("self") || inside.peek_ident("super");
@@ -58,9 +58,9 @@ bool is_visibility_scope(const Parser& inside) {
 }
 
 // A `vis` fragment: an invisible group holding a visibility, or nothing.
-bool peek_visibility_fragment(const Parser& p) {
+bool peek_visibility_fragment(const ParseState& p) {
   if (!p.tree_is_invisible_group()) return false;
-  const Parser inside = p.inside_group(Parser::View::Tree);
+  const ParseState inside = p.inside_group(ParseState::View::Tree);
   if (inside.at_end()) return true;
   const size_t length = inside.peek_group(Delimiter::Parenthesis, 1) ? 2 : 1;
   return inside.peek_ident("pub") && inside.peek(length) == nullptr;
@@ -68,22 +68,22 @@ bool peek_visibility_fragment(const Parser& p) {
 
 }  // namespace
 
-bool parse_outer_attributes(Parser& p, std::span<const ast::Attribute>& attrs) {
+bool parse_outer_attributes(ParseState& p, std::span<const ast::Attribute>& attrs) {
   return parse_attributes(p, false, attrs);
 }
 
-bool parse_inner_attributes(Parser& p, std::span<const ast::Attribute>& attrs) {
+bool parse_inner_attributes(ParseState& p, std::span<const ast::Attribute>& attrs) {
   return parse_attributes(p, true, attrs);
 }
 
-bool parse_outer_attributes(Parser& p, TokenStream& out) {
+bool parse_outer_attributes(ParseState& p, TokenStream& out) {
   while (peek_attribute(p, false)) {
     if (!parse_attribute(p, false, out)) return false;
   }
   return true;
 }
 
-bool parse_visibility(Parser& p, TokenStream& out) {
+bool parse_visibility(ParseState& p, TokenStream& out) {
   if (peek_visibility_fragment(p)) {
     p.copy_next_tree(out);
     return true;
@@ -99,7 +99,7 @@ bool parse_visibility(Parser& p, TokenStream& out) {
 
 // Most items and fields have no visibility, and most parts that may be
 // empty are: those skip the part writer.
-bool parse_visibility(Parser& p, ast::Tokens& vis) {
+bool parse_visibility(ParseState& p, ast::Tokens& vis) {
   if (!p.peek_ident("pub") && !p.tree_is_invisible_group()) return true;
   return p.keep(vis, [&](TokenStream& out) { return parse_visibility(p, out); });
 }

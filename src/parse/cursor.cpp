@@ -15,10 +15,10 @@ Span last_token_span(const TokenStream& stream) {
 
 }  // namespace
 
-Cursor::Cursor(const TokenStream& stream)
+TokenCursor::TokenCursor(const TokenStream& stream)
     : stream_(&stream), pos_(0), end_(stream.size()), end_span_(last_token_span(stream)) {}
 
-size_t Cursor::tree_position() const {
+size_t TokenCursor::tree_position() const {
   size_t pos = pos_;
   // Inside the scope, a closing entry can only be that of an invisible group
   // the structural view entered: groups with delimiters are entered only
@@ -28,7 +28,7 @@ size_t Cursor::tree_position() const {
   return pos;
 }
 
-size_t Cursor::structural_position() const {
+size_t TokenCursor::structural_position() const {
   size_t pos = pos_;
   while (pos < end_) {
     const Token& token = (*stream_)[pos];
@@ -38,48 +38,48 @@ size_t Cursor::structural_position() const {
   return pos;
 }
 
-const Token* Cursor::peek() const {
+const Token* TokenCursor::peek() const {
   const size_t pos = structural_position();
   return pos < end_ ? &(*stream_)[pos] : nullptr;
 }
 
-const Token* Cursor::peek_tree() const {
+const Token* TokenCursor::peek_tree() const {
   const size_t pos = tree_position();
   return pos < end_ ? &(*stream_)[pos] : nullptr;
 }
 
-void Cursor::advance() {
+void TokenCursor::advance() {
   const size_t pos = structural_position();
   if (pos < end_) pos_ = pos + (*stream_)[pos].tree_size();
 }
 
-void Cursor::advance_tree() {
+void TokenCursor::advance_tree() {
   const size_t pos = tree_position();
   if (pos < end_) pos_ = pos + (*stream_)[pos].tree_size();
 }
 
-Cursor Cursor::contents_at(size_t open) const {
+TokenCursor TokenCursor::contents_at(size_t open) const {
   const Token& group = (*stream_)[open];
-  return Cursor(*stream_, open + 1, open + 1 + group.inner_size(), group.close_span());
+  return TokenCursor(*stream_, open + 1, open + 1 + group.inner_size(), group.close_span());
 }
 
-Cursor Cursor::group_contents() const {
+TokenCursor TokenCursor::group_contents() const {
   return contents_at(structural_position());
 }
 
-Cursor Cursor::tree_group_contents() const {
+TokenCursor TokenCursor::tree_group_contents() const {
   return contents_at(tree_position());
 }
 
-void Cursor::copy_tree_at(size_t pos, TokenStream& out) const {
+void TokenCursor::copy_tree_at(size_t pos, TokenStream& out) const {
   out.append_range(*stream_, pos, pos + (*stream_)[pos].tree_size());
 }
 
-void Cursor::copy_tree(TokenStream& out) const {
+void TokenCursor::copy_tree(TokenStream& out) const {
   copy_tree_at(tree_position(), out);
 }
 
-void Cursor::copy_peeked_tree(TokenStream& out) const {
+void TokenCursor::copy_peeked_tree(TokenStream& out) const {
   copy_tree_at(structural_position(), out);
 }
 

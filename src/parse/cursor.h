@@ -16,9 +16,9 @@
 
 namespace velmora::parse {
 
-class Cursor {
+class TokenCursor {
  public:
-  explicit Cursor(const TokenStream& stream);
+  explicit TokenCursor(const TokenStream& stream);
 
   // The next token (a group's open entry for a group), or nullptr at the end
   // of the scope.
@@ -31,8 +31,8 @@ class Cursor {
   void advance_tree();
 
   // The contents of the group that `peek` (or `peek_tree`) returns.
-  Cursor group_contents() const;
-  Cursor tree_group_contents() const;
+  TokenCursor group_contents() const;
+  TokenCursor tree_group_contents() const;
 
   bool at_end() const { return peek() == nullptr; }
 
@@ -56,9 +56,9 @@ class Cursor {
   void copy_peeked_tree(TokenStream& out) const;
 
  private:
-  Cursor(const TokenStream& stream, size_t pos, size_t end, Span end_span)
+  TokenCursor(const TokenStream& stream, size_t pos, size_t end, Span end_span)
       : stream_(&stream), pos_(pos), end_(end), end_span_(end_span) {}
-  Cursor contents_at(size_t open) const;
+  TokenCursor contents_at(size_t open) const;
   void copy_tree_at(size_t pos, TokenStream& out) const;
 
   // The position of the next tree, past the closing entries of invisible

@@ -11,10 +11,10 @@ namespace velmora {
 namespace {
 
 using parse::parse_name;
-using parse::Parser;
+using parse::ParseState;
 
 // After a field or a variant: a `,`, or the end of the list.
-bool parse_list_comma(Parser& p, ast::OptionalToken& comma, std::string_view close) {
+bool parse_list_comma(ParseState& p, ast::OptionalToken& comma, std::string_view close) {
   if (p.peek_punct(',')) {
     comma = p.take();
     return true;
@@ -24,7 +24,7 @@ bool parse_list_comma(Parser& p, ast::OptionalToken& comma, std::string_view clo
 
 // `= expression`, kept as written up to the `,` that ends the variant or
 // the field: a discriminant, or a field's default value.
-bool parse_assigned_expression(Parser& p, ast::Tokens& assigned) {
+bool parse_assigned_expression(ParseState& p, ast::Tokens& assigned) {
   if (!p.peek_punct('=')) return true;
   return p.keep(assigned, [&](TokenStream& out) {
     p.copy(out);  // `=`
@@ -32,7 +32,7 @@ bool parse_assigned_expression(Parser& p, ast::Tokens& assigned) {
   });
 }
 
-bool parse_named_field(Parser& p, ast::Field& field) {
+bool parse_named_field(ParseState& p, ast::Field& field) {
   if (!parse::parse_outer_attributes(p, field.attrs) || !parse::parse_visibility(p, field.vis)) {
     return false;
   }
@@ -44,7 +44,7 @@ bool parse_named_field(Parser& p, ast::Field& field) {
          parse_list_comma(p, field.comma, "}");
 }
 
-bool parse_unnamed_field(Parser& p, ast::Field& field) {
+bool parse_unnamed_field(ParseState& p, ast::Field& field) {
   return parse::parse_outer_attributes(p, field.attrs) && parse::parse_visibility(p, field.vis) &&
          parse::parse_type(p, field.ty) && parse_assigned_expression(p, field.default_value) &&
          parse_list_comma(p, field.comma, ")");
@@ -53,7 +53,7 @@ bool parse_unnamed_field(Parser& p, ast::Field& field) {
 using FieldNodes = parse::NodeLists<ast::Field>;
 
 // `{ a: A, ... }` or `( A, ... )`, whichever stands next.
-bool parse_fields(Parser& p, FieldNodes& lists, ast::Fields& fields) {
+bool parse_fields(ParseState& p, FieldNodes& lists, ast::Fields& fields) {
   const bool named = p.peek_group(Delimiter::Brace);
   fields.style = named ? ast::FieldsStyle::Named : ast::FieldsStyle::Unnamed;
   fields.group_span = p.peek()->whole_span();
@@ -70,11 +70,11 @@ bool parse_fields(Parser& p, FieldNodes& lists, ast::Fields& fields) {
   return parsed;
 }
 
-bool peek_fields(const Parser& p) {
+bool peek_fields(const ParseState& p) {
   return p.peek_group(Delimiter::Brace) || p.peek_group(Delimiter::Parenthesis);
 }
 
-bool parse_variant(Parser& p, FieldNodes& lists, ast::Variant& variant) {
+bool parse_variant(ParseState& p, FieldNodes& lists, ast::Variant& variant) {
   if (!parse::parse_outer_attributes(p, variant.attrs) || !parse_name(p, variant.ident)) {
     return false;
   }
@@ -83,7 +83,7 @@ bool parse_variant(Parser& p, FieldNodes& lists, ast::Variant& variant) {
          parse_list_comma(p, variant.comma, "}");
 }
 
-bool parse_variants(Parser& p, FieldNodes& lists, ast::DeriveInput& item) {
+bool parse_variants(ParseState& p, FieldNodes& lists, ast::DeriveInput& item) {
   if (!p.peek_group(Delimiter::Brace)) return p.fail_expected("`{`");
   item.variants_span = p.peek()->whole_span();
   item.variants.reserve(p.count_commas_in_group() + 1);
@@ -95,14 +95,14 @@ bool parse_variants(Parser& p, FieldNodes& lists, ast::DeriveInput& item) {
   });
 }
 
-bool parse_semi(Parser& p, ast::OptionalToken& semi) {
+bool parse_semi(ParseState& p, ast::OptionalToken& semi) {
   if (!p.peek_punct(';')) return p.fail_expected("`;`");
   semi = p.take();
   return true;
 }
 
 // Named fields come after the where-clause, tuple fields before it.
-bool parse_struct_body(Parser& p, FieldNodes& lists, ast::DeriveInput& item) {
+bool parse_struct_body(ParseState& p, FieldNodes& lists, ast::DeriveInput& item) {
   ast::Tokens& where_clause = item.generics.where_clause;
   if (p.peek_group(Delimiter::Parenthesis)) {
     return parse_fields(p, lists, item.fields) && parse::parse_where_clause(p, where_clause) &&
@@ -114,7 +114,7 @@ bool parse_struct_body(Parser& p, FieldNodes& lists, ast::DeriveInput& item) {
   return p.fail_expected(where_clause.empty() ? "`{`, `(` or `;`" : "`{` or `;`");
 }
 
-bool parse_body(Parser& p, FieldNodes& lists, ast::DeriveInput& item) {
+bool parse_body(ParseState& p, FieldNodes& lists, ast::DeriveInput& item) {
   switch (item.kind) {
     case ast::DataKind::Struct:
       return parse_struct_body(p, lists, item);
@@ -129,7 +129,7 @@ bool parse_body(Parser& p, FieldNodes& lists, ast::DeriveInput& item) {
   return false;
 }
 
-bool parse_keyword(Parser& p, ast::DeriveInput& item) {
+bool parse_keyword(ParseState& p, ast::DeriveInput& item) {
   if (p.peek_ident("struct")) {
     item.kind = ast::DataKind::Struct;
   } else if (p.peek_ident("enum")) {
@@ -143,23 +143,17 @@ bool parse_keyword(Parser& p, ast::DeriveInput& item) {
   return true;
 }
 
-bool parse_item(Parser& p, FieldNodes& lists, ast::DeriveInput& item) {
+bool parse_item(ParseState& p, ast::DeriveInput& item) {
+  FieldNodes lists{item.field_store, {}};
   return parse::parse_outer_attributes(p, item.attrs) && parse::parse_visibility(p, item.vis) &&
          parse_keyword(p, item) && parse_name(p, item.ident) &&
-         parse::parse_generic_params(p, item.generics) && parse_body(p, lists, item) &&
-         p.expect_item_end();
+         parse::parse_generic_params(p, item.generics) && parse_body(p, lists, item);
 }
 
 }  // namespace
 
 Result<ast::DeriveInput> parse_derive_input(const TokenStream& input) {
-  ast::DeriveInput item;
-  item.input = &input;
-  parse::PartWriter parts(input, item.rebuilt, item.attribute_store);
-  Parser p(input, parts);
-  FieldNodes lists{item.field_store, {}};
-  if (!parse_item(p, lists, item)) return p.take_error();
-  return item;
+  return parse::parse_whole_item<ast::DeriveInput>(input, parse_item);
 }
 
 }  // namespace velmora

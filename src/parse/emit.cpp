@@ -2,6 +2,7 @@
 // re-emission; what remains is putting them in order and rebuilding the
 // groups that the parser took apart (field, variant and parameter lists, the
 // item group of an impl) around them.
+#include <span>
 #include <stdexcept>
 
 #include "parse/ast.h"
@@ -18,11 +19,14 @@ Tokens::Tokens(const TokenStream& stream, size_t begin, size_t end, unsigned res
 
 // The groups on the respanned levels are entered and written one entry at a
 // time; everything else goes as whole runs of the stream.
-void emit(const Tokens& node, TokenStream& out) {
+void emit(const Tokens& node, TokenSink& out) {
   if (node.empty()) return;
   const TokenStream& stream = *node.stream_;
-  if (node.respanned_ == 0) return out.append_range(stream, node.begin_, node.end_);
-  Span wholes[Tokens::kMaxRespannedLevels];
+  const std::span<const Token> entries(stream.tokens());
+  const auto write_run = [&](size_t begin, size_t end) {
+    if (begin != end) out.write(entries.subspan(begin, end - begin), stream);
+  };
+  if (node.respanned_ == 0) return write_run(node.begin_, node.end_);
   unsigned depth = 0;
   size_t run = node.begin_;
   size_t pos = node.begin_;
@@ -33,34 +37,34 @@ void emit(const Tokens& node, TokenStream& out) {
       pos += token.tree_size();
       continue;
     }
-    out.append_range(stream, run, pos);
-    Span whole;
+    write_run(run, pos);
     if (entered) {
-      whole = token.whole_span();
-      wholes[depth++] = whole;
+      const Span whole = token.whole_span();
+      out.open_group(token.delimiter(), whole, whole, whole);
+      ++depth;
     } else {
-      whole = wholes[--depth];
+      out.close_group();
+      --depth;
     }
-    out.push(token.moved_to(whole), stream);
     run = ++pos;
   }
-  out.append_range(stream, run, node.end_);
+  write_run(run, node.end_);
 }
 
 namespace {
 
 // Where a node is written: `out`, and the stream the node was parsed from
-// when the caller knows it, whose texts `out` then shares rather than
+// when the caller knows it, whose texts `out` may then share rather than
 // copying those of the node's single tokens.
-struct Sink {
-  TokenStream& out;
+struct NodeOutput {
+  TokenSink& out;
   const TokenStream* input;
 
   void push(const Token& token) const {
     if (input != nullptr) {
-      out.push(token, *input);
+      out.write(std::span<const Token>(&token, 1), *input);
     } else {
-      out.push(token);
+      out.write(token);
     }
   }
   void push(const OptionalToken& token) const {
@@ -68,20 +72,20 @@ struct Sink {
   }
 };
 
-void write(const Tokens& node, const Sink& sink) {
+void write(const Tokens& node, const NodeOutput& sink) {
   emit(node, sink.out);
 }
 
-void write(const Attribute& node, const Sink& sink) {
+void write(const Attribute& node, const NodeOutput& sink) {
   emit(node.tokens, sink.out);
 }
 
-void write(const Type& node, const Sink& sink) {
+void write(const Type& node, const NodeOutput& sink) {
   emit(node.tokens, sink.out);
 }
 
 template <typename Nodes>
-void write_all(const Nodes& nodes, const Sink& sink) {
+void write_all(const Nodes& nodes, const NodeOutput& sink) {
   for (const auto& node : nodes)
     write(node, sink);
 }
@@ -89,13 +93,13 @@ void write_all(const Nodes& nodes, const Sink& sink) {
 // A group the parser took apart: all three spans are the input group's whole
 // span.
 template <typename Body>
-void write_group(Delimiter delimiter, Span whole, const Sink& sink, Body body) {
-  const size_t open = sink.out.open_group(delimiter, whole);
+void write_group(Delimiter delimiter, Span whole, const NodeOutput& sink, Body body) {
+  sink.out.open_group(delimiter, whole, whole, whole);
   body();
-  sink.out.close_group(open, whole, whole);
+  sink.out.close_group();
 }
 
-void write(const Field& node, const Sink& sink) {
+void write(const Field& node, const NodeOutput& sink) {
   write_all(node.attrs, sink);
   write(node.vis, sink);
   sink.push(node.unsafety);
@@ -106,14 +110,14 @@ void write(const Field& node, const Sink& sink) {
   sink.push(node.comma);
 }
 
-void write_fields(const Fields& fields, const Sink& sink) {
+void write_fields(const Fields& fields, const NodeOutput& sink) {
   if (fields.style == FieldsStyle::Unit) return;
   const Delimiter delimiter =
       fields.style == FieldsStyle::Named ? Delimiter::Brace : Delimiter::Parenthesis;
   write_group(delimiter, fields.group_span, sink, [&] { write_all(fields.fields, sink); });
 }
 
-void write(const Variant& node, const Sink& sink) {
+void write(const Variant& node, const NodeOutput& sink) {
   write_all(node.attrs, sink);
   sink.push(node.ident);
   write_fields(node.fields, sink);
@@ -121,7 +125,7 @@ void write(const Variant& node, const Sink& sink) {
   sink.push(node.comma);
 }
 
-void write(const FnArg& node, const Sink& sink) {
+void write(const FnArg& node, const NodeOutput& sink) {
   write_all(node.attrs, sink);
   write(node.pat, sink);
   sink.push(node.colon);
@@ -132,7 +136,7 @@ void write(const FnArg& node, const Sink& sink) {
 // Lifetimes go first whatever the input's order. When the last of them has
 // no comma after it and a type or const parameter follows, a call-site comma
 // keeps the two apart.
-void write_generic_params(const Generics& generics, const Sink& sink) {
+void write_generic_params(const Generics& generics, const NodeOutput& sink) {
   if (generics.params.empty()) return;
   sink.push(generics.lt);
   bool separated = true;
@@ -145,7 +149,7 @@ void write_generic_params(const Generics& generics, const Sink& sink) {
   for (const GenericParam& param : generics.params) {
     if (param.kind == GenericParamKind::Lifetime) continue;
     if (!separated) {
-      sink.out.push_punct(',', Spacing::Alone, Span::call_site());
+      sink.out.write_punct(',', Spacing::Alone, Span::call_site());
       separated = true;
     }
     write(param.tokens, sink);
@@ -154,7 +158,7 @@ void write_generic_params(const Generics& generics, const Sink& sink) {
   sink.push(generics.gt);
 }
 
-void write_signature(const Signature& sig, const Sink& sink) {
+void write_signature(const Signature& sig, const NodeOutput& sink) {
   write(sig.qualifiers, sink);
   sink.push(sig.fn_token);
   sink.push(sig.ident);
@@ -167,7 +171,7 @@ void write_signature(const Signature& sig, const Sink& sink) {
   write(sig.generics.where_clause, sink);
 }
 
-void write(const ImplItem& node, const Sink& sink) {
+void write(const ImplItem& node, const NodeOutput& sink) {
   if (node.kind != ImplItemKind::Fn) return write(node.tokens, sink);
   write_all(node.fn.attrs, sink);
   write(node.fn.vis, sink);
@@ -176,7 +180,7 @@ void write(const ImplItem& node, const Sink& sink) {
   write(node.fn.body, sink);
 }
 
-void write_derive_body(const DeriveInput& node, const Sink& sink) {
+void write_derive_body(const DeriveInput& node, const NodeOutput& sink) {
   const Tokens& where_clause = node.generics.where_clause;
   if (node.kind == DataKind::Enum) {
     write(where_clause, sink);
@@ -196,34 +200,34 @@ void write_derive_body(const DeriveInput& node, const Sink& sink) {
 
 }  // namespace
 
-void emit(const Attribute& node, TokenStream& out) {
+void emit(const Attribute& node, TokenSink& out) {
   emit(node.tokens, out);
 }
 
-void emit(const Type& node, TokenStream& out) {
+void emit(const Type& node, TokenSink& out) {
   emit(node.tokens, out);
 }
 
 // A node alone does not know its input, so its tokens' texts are copied.
 
-void emit(const Field& node, TokenStream& out) {
-  write(node, Sink{out, nullptr});
+void emit(const Field& node, TokenSink& out) {
+  write(node, NodeOutput{out, nullptr});
 }
 
-void emit(const Variant& node, TokenStream& out) {
-  write(node, Sink{out, nullptr});
+void emit(const Variant& node, TokenSink& out) {
+  write(node, NodeOutput{out, nullptr});
 }
 
-void emit(const FnArg& node, TokenStream& out) {
-  write(node, Sink{out, nullptr});
+void emit(const FnArg& node, TokenSink& out) {
+  write(node, NodeOutput{out, nullptr});
 }
 
-void emit(const ImplItem& node, TokenStream& out) {
-  write(node, Sink{out, nullptr});
+void emit(const ImplItem& node, TokenSink& out) {
+  write(node, NodeOutput{out, nullptr});
 }
 
-void emit(const DeriveInput& node, TokenStream& out) {
-  const Sink sink{out, node.input};
+void emit(const DeriveInput& node, TokenSink& out) {
+  const NodeOutput sink{out, node.input};
   write_all(node.attrs, sink);
   write(node.vis, sink);
   sink.push(node.keyword);
@@ -232,8 +236,8 @@ void emit(const DeriveInput& node, TokenStream& out) {
   write_derive_body(node, sink);
 }
 
-void emit(const ItemImpl& node, TokenStream& out) {
-  const Sink sink{out, node.input};
+void emit(const ItemImpl& node, TokenSink& out) {
+  const NodeOutput sink{out, node.input};
   write_all(node.attrs, sink);
   sink.push(node.defaultness);
   sink.push(node.unsafety);
@@ -249,8 +253,8 @@ void emit(const ItemImpl& node, TokenStream& out) {
   });
 }
 
-void emit_generic_params(const Generics& generics, TokenStream& out) {
-  write_generic_params(generics, Sink{out, nullptr});
+void emit_generic_params(const Generics& generics, TokenSink& out) {
+  write_generic_params(generics, NodeOutput{out, nullptr});
 }
 
 }  // namespace velmora::ast

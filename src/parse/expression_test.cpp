@@ -80,7 +80,7 @@ TEST(KeptExpressions, ConstArgumentsAndDefaults) {
     Result<ast::DeriveInput> parsed = parse_derive_input(source.tokens);
     ASSERT_TRUE(parsed.ok()) << input << ": " << parsed.error().messages()[0].text;
     TokenStream out;
-    ast::emit(parsed.value(), out);
+    emit_into(parsed.value(), out);
     EXPECT_TRUE(same_tokens_up_to_rebuilt_groups(out, source.tokens)) << input;
   }
 }

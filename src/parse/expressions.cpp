@@ -10,7 +10,7 @@ namespace {
 
 // `|a, b: Pick<u8, u16>|` or `||`, then `-> Type` if written; the body that
 // follows is an expression like any other.
-bool copy_closure_params(Parser& p, TokenStream& out) {
+bool copy_closure_params(ParseState& p, TokenStream& out) {
   p.copy_next_tree(out);  // `|`
   while (!p.tree_is_punct('|')) {
     if (p.peek_tree() == nullptr) return p.fail_expected("`|`");
@@ -39,7 +39,7 @@ bool wants_operand(const Token& last) {
 
 }  // namespace
 
-bool copy_expression(Parser& p, char terminator, TokenStream& out) {
+bool copy_expression(ParseState& p, char terminator, TokenStream& out) {
   if (p.peek_tree() == nullptr || p.tree_is_punct(terminator)) {
     return p.fail_expected("an expression");
   }

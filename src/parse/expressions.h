@@ -13,6 +13,6 @@ namespace velmora::parse {
 // a bare `,` in three places, which are parsed to find their ends: generic
 // arguments (`f::<A, B>()`, `<T as Tr<A, B>>::C`), the type after `as`
 // (`3 as Pick<isize, u8>`) and closure parameters (`|a, b| a + b`).
-[[nodiscard]] bool copy_expression(Parser& p, char terminator, TokenStream& out);
+[[nodiscard]] bool copy_expression(ParseState& p, char terminator, TokenStream& out);
 
 }  // namespace velmora::parse

@@ -9,13 +9,13 @@ namespace velmora::parse {
 namespace {
 
 // `: Bounds` after a parameter or a bounded type; the bounds may be empty.
-bool parse_colon_bounds(Parser& p, TokenStream& out) {
+bool parse_colon_bounds(ParseState& p, TokenStream& out) {
   if (!p.peek_single_colon()) return true;
   p.copy(out);
   return !can_begin_bound(p) || parse_bounds(p, out);
 }
 
-bool parse_const_param(Parser& p, TokenStream& out) {
+bool parse_const_param(ParseState& p, TokenStream& out) {
   p.copy(out);  // `const`
   if (!p.expect_any_ident(out)) return false;
   if (!p.peek_single_colon()) return p.fail_expected("`:`");
@@ -29,13 +29,13 @@ bool parse_const_param(Parser& p, TokenStream& out) {
   return parse_type(p, out);
 }
 
-bool parse_type_param(Parser& p, TokenStream& out) {
+bool parse_type_param(ParseState& p, TokenStream& out) {
   p.copy(out);  // the name
   if (!parse_colon_bounds(p, out)) return false;
   return !p.eat_punct('=', out) || parse_type(p, out);
 }
 
-bool parse_generic_param(Parser& p, ast::GenericParamKind& kind, TokenStream& out) {
+bool parse_generic_param(ParseState& p, ast::GenericParamKind& kind, TokenStream& out) {
   if (!parse_outer_attributes(p, out)) return false;
   if (p.peek_lifetime()) {
     kind = ast::GenericParamKind::Lifetime;
@@ -53,13 +53,13 @@ bool parse_generic_param(Parser& p, ast::GenericParamKind& kind, TokenStream& ou
   return p.fail_expected("a generic parameter");
 }
 
-bool ends_where_clause(const Parser& p) {
+bool ends_where_clause(const ParseState& p) {
   return p.at_end() || p.peek_group(Delimiter::Brace) || p.peek_punct(';') || p.peek_punct('=');
 }
 
 // `'a: 'b`, `T: Bounds`, and `for<'a> &'a T: Bounds`, whose `for` binds
 // lifetimes of the whole predicate.
-bool parse_where_predicate(Parser& p, TokenStream& out) {
+bool parse_where_predicate(ParseState& p, TokenStream& out) {
   if (p.peek_lifetime()) {
     p.copy(out, 2);
   } else {
@@ -72,7 +72,7 @@ bool parse_where_predicate(Parser& p, TokenStream& out) {
 
 }  // namespace
 
-bool parse_generic_params(Parser& p, ast::Generics& generics) {
+bool parse_generic_params(ParseState& p, ast::Generics& generics) {
   if (!p.peek_punct('<')) return true;
   generics.lt = p.take();
   while (!p.peek_punct('>')) {
@@ -90,11 +90,11 @@ bool parse_generic_params(Parser& p, ast::Generics& generics) {
   return true;
 }
 
-bool peek_binder(const Parser& p) {
+bool peek_binder(const ParseState& p) {
   return p.peek_ident("for") && p.peek_punct('<', 1);
 }
 
-bool parse_binder(Parser& p, TokenStream& out) {
+bool parse_binder(ParseState& p, TokenStream& out) {
   p.copy(out);  // `for` or `unsafe`
   if (!p.expect_punct('<', out)) return false;
   while (!p.eat_punct('>', out)) {
@@ -105,7 +105,7 @@ bool parse_binder(Parser& p, TokenStream& out) {
   return true;
 }
 
-bool parse_where_clause(Parser& p, TokenStream& out) {
+bool parse_where_clause(ParseState& p, TokenStream& out) {
   if (!p.eat_ident("where", out)) return true;
   while (!ends_where_clause(p)) {
     if (!parse_where_predicate(p, out)) return false;
@@ -114,7 +114,7 @@ bool parse_where_clause(Parser& p, TokenStream& out) {
   return true;
 }
 
-bool parse_where_clause(Parser& p, ast::Tokens& where_clause) {
+bool parse_where_clause(ParseState& p, ast::Tokens& where_clause) {
   if (!p.peek_ident("where")) return true;
   return p.keep(where_clause, [&](TokenStream& out) { return parse_where_clause(p, out); });
 }

@@ -23,7 +23,7 @@ TEST(InvisibleGroups, ATypeFragmentIsKeptAsItsGroup) {
   EXPECT_EQ(text_of_node(fields[0].ty), "« Vec < u8 > »");
   EXPECT_EQ(position_of(ast::span_of(fields[0].ty), source.spans), "1:15");
   TokenStream out;
-  ast::emit(parsed.value(), out);
+  emit_into(parsed.value(), out);
   EXPECT_TRUE(same_tokens_up_to_rebuilt_groups(out, source.tokens));
 }
 
@@ -31,7 +31,7 @@ template <typename Item>
 std::string reemitted(const Result<Item>& parsed) {
   if (!parsed.ok()) return "refused: " + parsed.error().messages()[0].text;
   TokenStream out;
-  ast::emit(parsed.value(), out);
+  emit_into(parsed.value(), out);
   return text_of(out);
 }
 

@@ -14,10 +14,10 @@ namespace velmora {
 
 namespace {
 
-using parse::Parser;
+using parse::ParseState;
 
 // `default` is a keyword only in front of an item.
-bool peek_defaultness(const Parser& p, std::initializer_list<std::string_view> items) {
+bool peek_defaultness(const ParseState& p, std::initializer_list<std::string_view> items) {
   if (!p.peek_ident("default")) return false;
   for (std::string_view item : items) {
     if (p.peek_ident(item, 1)) return true;
@@ -27,12 +27,12 @@ bool peek_defaultness(const Parser& p, std::initializer_list<std::string_view> i
 
 // `type const` begins a constant that generic arguments may name (`Tr<N =
 // 3>`), behind a feature gate.
-bool peek_const_item(const Parser& p) {
+bool peek_const_item(const ParseState& p) {
   return p.peek_ident("const") || (p.peek_ident("type") && p.peek_ident("const", 1));
 }
 
 // `const NAME: Type = expression;`, the expression kept as written.
-bool parse_const_item(Parser& p, TokenStream& out) {
+bool parse_const_item(ParseState& p, TokenStream& out) {
   p.eat_ident("type", out);
   p.copy(out);  // `const`
   if (p.peek_ident("_")) {
@@ -50,13 +50,14 @@ bool parse_const_item(Parser& p, TokenStream& out) {
 }
 
 // `type Name<...>: Bounds where ... = Type where ...;`
-bool parse_type_item(Parser& p, TokenStream& out) {
+bool parse_type_item(ParseState& p, TokenStream& out) {
   p.copy(out);  // `type`
   Token name;
   ast::Generics generics;
   if (!parse::parse_name(p, name) || !parse::parse_generic_params(p, generics)) return false;
   out.push(name, p.input());
-  ast::emit_generic_params(generics, out);
+  StreamSink part(out);
+  ast::emit_generic_params(generics, part);
   if (p.peek_single_colon()) {
     p.copy(out);
     if (parse::can_begin_bound(p) && !parse::parse_bounds(p, out)) return false;
@@ -69,7 +70,7 @@ bool parse_type_item(Parser& p, TokenStream& out) {
 }
 
 // `path!(...);`, `path![...];` or `path! {...}`.
-bool peek_macro(const Parser& p) {
+bool peek_macro(const ParseState& p) {
   size_t n = p.peek_path_sep() ? 2 : 0;
   while (p.peek_any_ident(n)) {
     ++n;
@@ -80,7 +81,7 @@ bool peek_macro(const Parser& p) {
          p.peek(n + 1)->is_group_open();
 }
 
-bool parse_macro_item(Parser& p, TokenStream& out) {
+bool parse_macro_item(ParseState& p, TokenStream& out) {
   if (!parse::parse_simple_path(p, out)) return false;
   p.copy(out);  // `!`
   const bool braced = p.peek_group(Delimiter::Brace);
@@ -90,7 +91,7 @@ bool parse_macro_item(Parser& p, TokenStream& out) {
 
 // Anything else, kept as written up to its `;` or its brace group. An
 // invisible group that begins it is a macro fragment holding the whole item.
-void copy_verbatim_item(Parser& p, TokenStream& out) {
+void copy_verbatim_item(ParseState& p, TokenStream& out) {
   if (p.tree_is_invisible_group()) return p.copy_next_tree(out);
   const auto ends_item = [&] {
     return p.tree_is_punct(';') || p.peek_tree()->is_group_open(Delimiter::Brace);
@@ -106,7 +107,7 @@ struct ItemPrefix {
   ast::OptionalToken defaultness;
 };
 
-bool parse_prefix(Parser& p, ItemPrefix& prefix) {
+bool parse_prefix(ParseState& p, ItemPrefix& prefix) {
   if (!parse::parse_outer_attributes(p, prefix.attrs) || !parse::parse_visibility(p, prefix.vis)) {
     return false;
   }
@@ -116,7 +117,8 @@ bool parse_prefix(Parser& p, ItemPrefix& prefix) {
   return true;
 }
 
-bool parse_fn_item(Parser& p, parse::ParamLists& params, ItemPrefix& prefix, ast::ImplItemFn& fn) {
+bool parse_fn_item(ParseState& p, parse::ParamLists& params, ItemPrefix& prefix,
+                   ast::ImplItemFn& fn) {
   fn.attrs = std::move(prefix.attrs);
   fn.vis = std::move(prefix.vis);
   fn.defaultness = std::move(prefix.defaultness);
@@ -133,7 +135,7 @@ bool parse_fn_item(Parser& p, parse::ParamLists& params, ItemPrefix& prefix, ast
   });
 }
 
-bool parse_other_item_rest(Parser& p, ast::ImplItemKind kind, TokenStream& out) {
+bool parse_other_item_rest(ParseState& p, ast::ImplItemKind kind, TokenStream& out) {
   switch (kind) {
     case ast::ImplItemKind::Const:
       return parse_const_item(p, out);
@@ -150,19 +152,20 @@ bool parse_other_item_rest(Parser& p, ast::ImplItemKind kind, TokenStream& out) 
 
 // Constants, associated types and macros are kept as one part each, from the
 // item's `start`, the prefix first.
-bool parse_other_item(Parser& p, const parse::Cursor& start, const ItemPrefix& prefix,
+bool parse_other_item(ParseState& p, const parse::TokenCursor& start, const ItemPrefix& prefix,
                       ast::ImplItem& item) {
   return p.keep(item.tokens, start, [&](TokenStream& out) {
+    StreamSink part(out);
     for (const ast::Attribute& attr : prefix.attrs)
-      ast::emit(attr, out);
-    ast::emit(prefix.vis, out);
+      ast::emit(attr, part);
+    ast::emit(prefix.vis, part);
     if (prefix.defaultness) out.push(*prefix.defaultness, p.input());
     return parse_other_item_rest(p, item.kind, out);
   });
 }
 
-bool parse_impl_item(Parser& p, parse::ParamLists& params, ast::ImplItem& item) {
-  const parse::Cursor start = p.position();
+bool parse_impl_item(ParseState& p, parse::ParamLists& params, ast::ImplItem& item) {
+  const parse::TokenCursor start = p.position();
   ItemPrefix prefix;
   if (!parse_prefix(p, prefix)) return false;
   if (parse::peek_fn(p)) {
@@ -188,13 +191,13 @@ bool parse_impl_item(Parser& p, parse::ParamLists& params, ast::ImplItem& item) 
 
 // Each item ends with a `;` or a brace group; a few hold more of them (a
 // constant's block), so this is a little more than the items.
-size_t count_items(const Parser& p) {
+size_t count_items(const ParseState& p) {
   return p.count_in_group([](const Token& token) {
     return token.is_punct(';') || token.is_group_open(Delimiter::Brace);
   });
 }
 
-bool parse_items(Parser& p, ast::ItemImpl& block) {
+bool parse_items(ParseState& p, ast::ItemImpl& block) {
   parse::ParamLists params{block.param_store, {}};
   if (!p.peek_group(Delimiter::Brace)) return p.fail_expected("`{`");
   block.brace_span = p.peek()->whole_span();
@@ -210,7 +213,7 @@ bool parse_items(Parser& p, ast::ItemImpl& block) {
 
 // `impl<` begins generics unless it begins a qualified self type, as in
 // `impl <T as Tr>::X {}`.
-bool peek_impl_generics(const Parser& p) {
+bool peek_impl_generics(const ParseState& p) {
   if (!p.peek_punct('<')) return false;
   if (p.peek_punct('>', 1) || p.peek_punct('#', 1) || p.peek_ident("const", 1)) return true;
   size_t name_end = 0;
@@ -228,12 +231,12 @@ bool peek_impl_generics(const Parser& p) {
 // A `!` that makes the impl negative (`impl !Send for T`) rather than the
 // never type as the self type (`impl ! {}`, `impl ! where ... {}`): as rustc
 // tells them apart, by whether a type can follow.
-bool peek_negative_polarity(const Parser& p) {
+bool peek_negative_polarity(const ParseState& p) {
   return p.peek_punct('!') && !p.peek_group(Delimiter::Brace, 1) && !p.peek_ident("where", 1);
 }
 
 // `!Trait for`, `Trait for` or nothing, then the self type.
-bool parse_trait_and_self_type(Parser& p, ast::ItemImpl& block) {
+bool parse_trait_and_self_type(ParseState& p, ast::ItemImpl& block) {
   if (peek_negative_polarity(p)) {
     const bool trait_ = p.keep(block.trait_, [&](TokenStream& out) {
       p.copy(out);  // `!`
@@ -241,7 +244,7 @@ bool parse_trait_and_self_type(Parser& p, ast::ItemImpl& block) {
     });
     return trait_ && parse::parse_type(p, block.self_ty);
   }
-  const parse::Cursor start = p.position();
+  const parse::TokenCursor start = p.position();
   ast::Type first;
   parse::TypeShape shape = parse::TypeShape::Other;
   if (!parse::parse_type(p, first, &shape)) return false;
@@ -252,14 +255,15 @@ bool parse_trait_and_self_type(Parser& p, ast::ItemImpl& block) {
   if (shape == parse::TypeShape::Other)
     return p.fail(p.next_span(), "expected a trait path before `for`");
   const bool trait_ = p.keep(block.trait_, start, [&](TokenStream& out) {
-    ast::emit(first, out);
+    StreamSink part(out);
+    ast::emit(first, part);
     p.copy(out);  // `for`
     return true;
   });
   return trait_ && parse::parse_type(p, block.self_ty);
 }
 
-bool parse_header(Parser& p, ast::ItemImpl& block) {
+bool parse_header(ParseState& p, ast::ItemImpl& block) {
   if (!parse::parse_outer_attributes(p, block.attrs)) return false;
   if (peek_defaultness(p, {"unsafe", "impl"})) block.defaultness = p.take();
   if (p.peek_ident("unsafe")) block.unsafety = p.take();
@@ -274,14 +278,9 @@ bool parse_header(Parser& p, ast::ItemImpl& block) {
 }  // namespace
 
 Result<ast::ItemImpl> parse_item_impl(const TokenStream& input) {
-  ast::ItemImpl block;
-  block.input = &input;
-  parse::PartWriter parts(input, block.rebuilt, block.attribute_store);
-  Parser p(input, parts);
-  if (!parse_header(p, block) || !parse_items(p, block) || !p.expect_item_end()) {
-    return p.take_error();
-  }
-  return block;
+  return parse::parse_whole_item<ast::ItemImpl>(input, [](ParseState& p, ast::ItemImpl& block) {
+    return parse_header(p, block) && parse_items(p, block);
+  });
 }
 
 }  // namespace velmora

@@ -30,7 +30,7 @@ bool is_reserved_word(const Token& token) {
   return std::ranges::binary_search(kReservedWords, token.text());
 }
 
-bool parse_name(Parser& p, ast::OptionalToken& name) {
+bool parse_name(ParseState& p, ast::OptionalToken& name) {
   const Token* token = p.peek();
   if (token == nullptr || !token->is_ident() || is_reserved_word(*token)) {
     return p.fail_expected("an identifier");
@@ -39,7 +39,7 @@ bool parse_name(Parser& p, ast::OptionalToken& name) {
   return true;
 }
 
-bool parse_name(Parser& p, Token& name) {
+bool parse_name(ParseState& p, Token& name) {
   ast::OptionalToken taken;
   if (!parse_name(p, taken)) return false;
   name = *taken;

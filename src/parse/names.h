@@ -12,7 +12,7 @@ namespace velmora::parse {
 bool is_reserved_word(const Token& token);
 
 // The identifier that names an item, a field, a variant or a function.
-[[nodiscard]] bool parse_name(Parser& p, Token& name);
-[[nodiscard]] bool parse_name(Parser& p, ast::OptionalToken& name);
+[[nodiscard]] bool parse_name(ParseState& p, Token& name);
+[[nodiscard]] bool parse_name(ParseState& p, ast::OptionalToken& name);
 
 }  // namespace velmora::parse

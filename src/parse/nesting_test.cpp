@@ -12,6 +12,7 @@
 #include "parse/parse_state.h"
 #include "parse/parser.h"
 #include "testing/compiler_stack.h"
+#include "testing/node_text.h"
 #include "testing/token_support.h"
 
 namespace velmora::testing {
@@ -110,14 +111,14 @@ TEST(DeepNesting, TokenRunsKeptUnparsedAreCopied) {
     Result<ast::DeriveInput> parsed = parse_derive_input(source.tokens);
     ASSERT_TRUE(parsed.ok()) << parsed.error().messages()[0].text;
     TokenStream out;
-    ast::emit(parsed.value(), out);
+    emit_into(parsed.value(), out);
     EXPECT_TRUE(same_tokens_up_to_rebuilt_groups(out, source.tokens));
   }
   const Source body = lex_text("impl C { fn f() { " + nested("(", "", ")") + " } }");
   Result<ast::ItemImpl> block = parse_item_impl(body.tokens);
   ASSERT_TRUE(block.ok()) << block.error().messages()[0].text;
   TokenStream emitted_body;
-  ast::emit(block.value().items[0].fn.body, emitted_body);
+  emit_into(block.value().items[0].fn.body, emitted_body);
   EXPECT_EQ(emitted_body.size(), 2 * kDeep + 2);
 }
 

@@ -27,50 +27,50 @@ std::string describe(const Token& token) {
 
 }  // namespace
 
-const Token* Parser::peek(size_t n) const {
-  Cursor ahead = cursor_;
+const Token* ParseState::peek(size_t n) const {
+  TokenCursor ahead = cursor_;
   for (size_t i = 0; i < n && !ahead.at_end(); ++i)
     ahead.advance();
   return ahead.peek();
 }
 
-bool Parser::peek_punct(char c, size_t n) const {
+bool ParseState::peek_punct(char c, size_t n) const {
   const Token* token = peek(n);
   return token != nullptr && token->is_punct(c);
 }
 
-bool Parser::peek_ident(std::string_view name, size_t n) const {
+bool ParseState::peek_ident(std::string_view name, size_t n) const {
   const Token* token = peek(n);
   return token != nullptr && token->is_ident(name);
 }
 
-bool Parser::peek_any_ident(size_t n) const {
+bool ParseState::peek_any_ident(size_t n) const {
   const Token* token = peek(n);
   return token != nullptr && token->is_ident();
 }
 
-bool Parser::peek_group(Delimiter delimiter, size_t n) const {
+bool ParseState::peek_group(Delimiter delimiter, size_t n) const {
   const Token* token = peek(n);
   return token != nullptr && token->is_group_open(delimiter);
 }
 
-bool Parser::peek_path_sep(size_t n) const {
+bool ParseState::peek_path_sep(size_t n) const {
   const Token* first = peek(n);
   return first != nullptr && first->is_punct(':') && first->spacing() == Spacing::Joint &&
          peek_punct(':', n + 1);
 }
 
-bool Parser::peek_single_colon(size_t n) const {
+bool ParseState::peek_single_colon(size_t n) const {
   return peek_punct(':', n) && !peek_path_sep(n);
 }
 
-bool Parser::peek_arrow() const {
+bool ParseState::peek_arrow() const {
   const Token* first = peek();
   return first != nullptr && first->is_punct('-') && first->spacing() == Spacing::Joint &&
          peek_punct('>', 1);
 }
 
-bool Parser::peek_ellipsis() const {
+bool ParseState::peek_ellipsis() const {
   const Token* first = peek();
   const Token* second = peek(1);
   return first != nullptr && first->is_punct('.') && first->spacing() == Spacing::Joint &&
@@ -78,93 +78,93 @@ bool Parser::peek_ellipsis() const {
          peek_punct('.', 2);
 }
 
-bool Parser::peek_lifetime(size_t n) const {
+bool ParseState::peek_lifetime(size_t n) const {
   const Token* apostrophe = peek(n);
   return apostrophe != nullptr && apostrophe->is_punct('\'') &&
          apostrophe->spacing() == Spacing::Joint && peek_any_ident(n + 1);
 }
 
-void Parser::copy(TokenStream& out) {
+void ParseState::copy(TokenStream& out) {
   out.push(*peek(), cursor_.stream());
   cursor_.advance();
 }
 
-void Parser::copy(TokenStream& out, size_t count) {
+void ParseState::copy(TokenStream& out, size_t count) {
   for (size_t i = 0; i < count; ++i)
     copy(out);
 }
 
-const Token& Parser::take() {
+const Token& ParseState::take() {
   const Token& token = *peek();
   cursor_.advance();
   return token;
 }
 
-bool Parser::eat_punct(char c, TokenStream& out) {
+bool ParseState::eat_punct(char c, TokenStream& out) {
   if (!peek_punct(c)) return false;
   copy(out);
   return true;
 }
 
-bool Parser::eat_ident(std::string_view name, TokenStream& out) {
+bool ParseState::eat_ident(std::string_view name, TokenStream& out) {
   if (!peek_ident(name)) return false;
   copy(out);
   return true;
 }
 
-bool Parser::expect_punct(char c, TokenStream& out) {
+bool ParseState::expect_punct(char c, TokenStream& out) {
   return eat_punct(c, out) || fail_expected(quoted(std::string_view(&c, 1)));
 }
 
-bool Parser::expect_ident(std::string_view name, TokenStream& out) {
+bool ParseState::expect_ident(std::string_view name, TokenStream& out) {
   return eat_ident(name, out) || fail_expected(quoted(name));
 }
 
-bool Parser::expect_any_ident(TokenStream& out) {
+bool ParseState::expect_any_ident(TokenStream& out) {
   if (!peek_any_ident()) return fail_expected("an identifier");
   copy(out);
   return true;
 }
 
-bool Parser::expect_lifetime(TokenStream& out) {
+bool ParseState::expect_lifetime(TokenStream& out) {
   if (!peek_lifetime()) return fail_expected("a lifetime");
   copy(out, 2);
   return true;
 }
 
-void Parser::copy_next_tree(TokenStream& out) {
+void ParseState::copy_next_tree(TokenStream& out) {
   cursor_.copy_tree(out);
   cursor_.advance_tree();
 }
 
-const Token* Parser::peek_tree(size_t n) const {
-  Cursor ahead = cursor_;
+const Token* ParseState::peek_tree(size_t n) const {
+  TokenCursor ahead = cursor_;
   for (size_t i = 0; i < n && ahead.peek_tree() != nullptr; ++i)
     ahead.advance_tree();
   return ahead.peek_tree();
 }
 
-bool Parser::tree_is_punct(char c, size_t n) const {
+bool ParseState::tree_is_punct(char c, size_t n) const {
   const Token* token = peek_tree(n);
   return token != nullptr && token->is_punct(c);
 }
 
-bool Parser::tree_is_invisible_group(size_t n) const {
+bool ParseState::tree_is_invisible_group(size_t n) const {
   const Token* token = peek_tree(n);
   return token != nullptr && token->is_group_open(Delimiter::None);
 }
 
-bool Parser::tree_is_path_sep() const {
+bool ParseState::tree_is_path_sep() const {
   const Token* token = peek_tree();
   return token != nullptr && token->is_punct(':') && token->spacing() == Spacing::Joint &&
          tree_is_punct(':', 1);
 }
 
-void Parser::copy_group_unparsed(TokenStream& out) {
+void ParseState::copy_group_unparsed(TokenStream& out) {
   const Token& group = *peek();
   const Span whole = group.whole_span();
   const size_t open = out.open_group(group.delimiter(), whole);
-  for (Cursor contents = cursor_.group_contents(); contents.peek_tree() != nullptr;
+  for (TokenCursor contents = cursor_.group_contents(); contents.peek_tree() != nullptr;
        contents.advance_tree()) {
     contents.copy_tree(out);
   }
@@ -172,31 +172,31 @@ void Parser::copy_group_unparsed(TokenStream& out) {
   cursor_.advance();
 }
 
-void Parser::copy_tree(TokenStream& out) {
+void ParseState::copy_tree(TokenStream& out) {
   cursor_.copy_peeked_tree(out);
   cursor_.advance();
 }
 
-Parser Parser::inside_group(View view) const {
-  Parser inner(*this);
+ParseState ParseState::inside_group(View view) const {
+  ParseState inner(*this);
   inner.cursor_ = view == View::Tree ? cursor_.tree_group_contents() : cursor_.group_contents();
   return inner;
 }
 
-bool Parser::fail(Span span, std::string message) {
+bool ParseState::fail(Span span, std::string message) {
   if (!error_) error_ = Error::at(span, std::move(message));
   return false;
 }
 
-bool Parser::fail_expected(std::string_view expected) {
+bool ParseState::fail_expected(std::string_view expected) {
   return fail(next_span(), "expected " + std::string(expected) + ", found " + describe_next());
 }
 
-bool Parser::fail_expected_comma_or_close() {
+bool ParseState::fail_expected_comma_or_close() {
   return fail_expected("`,` or " + quoted(close_text(cursor_.group_delimiter())));
 }
 
-bool Parser::expect_end() {
+bool ParseState::expect_end() {
   if (at_end()) return true;
   if (cursor_.in_group() && cursor_.group_delimiter() != Delimiter::None) {
     return fail_expected(quoted(close_text(cursor_.group_delimiter())));
@@ -204,17 +204,17 @@ bool Parser::expect_end() {
   return fail(next_span(), "unexpected token " + describe_next());
 }
 
-bool Parser::expect_item_end() {
+bool ParseState::expect_item_end() {
   if (at_end()) return true;
   return fail(next_span(), "unexpected token after the item: " + describe_next());
 }
 
-Span Parser::next_span() const {
+Span ParseState::next_span() const {
   const Token* token = peek();
   return token != nullptr ? token->span : cursor_.end_span();
 }
 
-std::string Parser::describe_next() const {
+std::string ParseState::describe_next() const {
   if (const Token* token = peek()) return describe(*token);
   if (cursor_.in_group() && cursor_.group_delimiter() != Delimiter::None) {
     return quoted(close_text(cursor_.group_delimiter()));

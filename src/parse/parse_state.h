@@ -25,11 +25,11 @@ namespace velmora::parse {
 
 // Types, bounds and paths nest; beyond this depth the parser gives up with an
 // error instead of recursing further. A macro runs on the compiler's own
-// thread, whose 8 MiB stack has about 7.4 MiB left when the macro is called;
-// built as the macro crate builds it (-O2, g++ or clang), a level takes at
-// most 464 bytes, so the deepest type costs under 2 MiB. Code written by hand
-// or by a recursive `macro_rules!` (two levels per `$t:ty` step) stays far
-// below the limit.
+// thread and shares its stack: the limit keeps the frames of the deepest type
+// to a fraction of what is left there when the macro is called (the frame
+// size is in docs/measurements.md, and the nesting tests run on a stack of
+// the compiler's size). Code written by hand or by a recursive `macro_rules!`
+// (two levels per `$t:ty` step) stays far below the limit.
 inline constexpr int kMaxNesting = 4096;
 
 // Where the lists of one kind of node of an item go: each is parsed into one
@@ -40,9 +40,9 @@ struct NodeLists {
   std::vector<Node> parsing;
 };
 
-class Parser {
+class ParseState {
  public:
-  Parser(const TokenStream& input, PartWriter& parts) : cursor_(input), parts_(&parts) {}
+  ParseState(const TokenStream& input, PartWriter& parts) : cursor_(input), parts_(&parts) {}
 
   // The stream being parsed, which owns the texts of its tokens.
   const TokenStream& input() const { return cursor_.stream(); }
@@ -93,7 +93,7 @@ class Parser {
   enum class View { Structural, Tree };
   template <typename Body>
   [[nodiscard]] bool within_group(Body&& body, View view = View::Structural) {
-    const Cursor outer = cursor_;
+    const TokenCursor outer = cursor_;
     cursor_ = view == View::Tree ? outer.tree_group_contents() : outer.group_contents();
     if (!body() || !expect_end()) return false;
     cursor_ = outer;
@@ -134,7 +134,7 @@ class Parser {
   template <typename Counted>
   size_t count_in_group(Counted counted) const {
     size_t count = 0;
-    for (Cursor contents = cursor_.group_contents(); contents.peek_tree() != nullptr;
+    for (TokenCursor contents = cursor_.group_contents(); contents.peek_tree() != nullptr;
          contents.advance_tree()) {
       if (counted(*contents.peek_tree())) ++count;
     }
@@ -148,7 +148,7 @@ class Parser {
 
   // A parser over the contents of the group that `peek` (or `peek_tree`)
   // returns, for looking into it before deciding how to parse it.
-  Parser inside_group(View view = View::Structural) const;
+  ParseState inside_group(View view = View::Structural) const;
 
   // Copies the group that `peek` returns: rebuilt, its contents as they stand.
   void copy_group_unparsed(TokenStream& out);
@@ -160,11 +160,11 @@ class Parser {
   // there, and `body` may write parts parsed since then first.
   template <typename Body>
   [[nodiscard]] bool keep(ast::Tokens& part, Body&& body) {
-    const Cursor from = cursor_;
+    const TokenCursor from = cursor_;
     return keep(part, from, std::forward<Body>(body));
   }
   template <typename Body>
-  [[nodiscard]] bool keep(ast::Tokens& part, const Cursor& from, Body&& body) {
+  [[nodiscard]] bool keep(ast::Tokens& part, const TokenCursor& from, Body&& body) {
     TokenStream& out = parts_->open();
     const bool ok = body(out);
     part = parts_->close(from.index(), cursor_.index(), ok);
@@ -188,8 +188,8 @@ class Parser {
 
   // Going back to an earlier position, to take an item as raw tokens after
   // all.
-  Cursor position() const { return cursor_; }
-  void rewind(const Cursor& position) { cursor_ = position; }
+  TokenCursor position() const { return cursor_; }
+  void rewind(const TokenCursor& position) { cursor_ = position; }
 
   // Errors. `fail` records an error (the first one wins) and returns false;
   // `fail_expected` says what was expected and what was found, at the next
@@ -204,10 +204,23 @@ class Parser {
   Error take_error() { return std::move(error_.value()); }
 
  private:
-  Cursor cursor_;
+  TokenCursor cursor_;
   PartWriter* parts_;
   std::optional<Error> error_;
   int depth_ = 0;
 };
+
+// Parses the whole of `input` as one item with `parse_item(p, item)`: the
+// item refers to its input and keeps the parts and attributes it rebuilds in
+// its own stores; a token left after it is an error.
+template <typename Item, typename ParseItem>
+Result<Item> parse_whole_item(const TokenStream& input, ParseItem parse_item) {
+  Item item;
+  item.input = &input;
+  PartWriter parts(input, item.rebuilt, item.attribute_store);
+  ParseState p(input, parts);
+  if (!parse_item(p, item) || !p.expect_item_end()) return p.take_error();
+  return item;
+}
 
 }  // namespace velmora::parse

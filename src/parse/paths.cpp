@@ -5,7 +5,7 @@ namespace velmora::parse {
 
 namespace {
 
-bool parse_segment_ident(Parser& p, TokenStream& out) {
+bool parse_segment_ident(ParseState& p, TokenStream& out) {
   const Token* token = p.peek();
   if (token == nullptr || !token->is_ident() || is_reserved_word(*token)) {
     return p.fail_expected("a path segment");
@@ -15,15 +15,15 @@ bool parse_segment_ident(Parser& p, TokenStream& out) {
 }
 
 // `(..)`, the arguments of return-type notation (`T::method(..): Send`).
-bool peek_any_args(const Parser& p) {
-  const Parser inside = p.inside_group();
+bool peek_any_args(const ParseState& p) {
+  const ParseState inside = p.inside_group();
   const Token* first = inside.peek();
   return first != nullptr && first->is_punct('.') && first->spacing() == Spacing::Joint &&
          inside.peek_punct('.', 1) && inside.peek(2) == nullptr;
 }
 
 // `(A, B) -> C` after a segment such as `Fn`, or `(..)`.
-bool parse_parenthesized_args(Parser& p, TokenStream& out) {
+bool parse_parenthesized_args(ParseState& p, TokenStream& out) {
   if (peek_any_args(p)) {
     p.copy_tree(out);
     return true;
@@ -32,7 +32,7 @@ bool parse_parenthesized_args(Parser& p, TokenStream& out) {
 }
 
 // What may follow a segment's identifier: `<...>`, `::<...>` or `(...)`.
-bool parse_segment_args(Parser& p, TokenStream& out) {
+bool parse_segment_args(ParseState& p, TokenStream& out) {
   if (p.peek_punct('<')) return parse_generic_args(p, out);
   if (p.peek_path_sep() && p.peek_punct('<', 2)) {
     p.copy(out, 2);
@@ -43,7 +43,7 @@ bool parse_segment_args(Parser& p, TokenStream& out) {
 }
 
 // A type or a const argument, whichever stands next.
-bool parse_type_or_const_arg(Parser& p, TokenStream& out, TypeShape& shape) {
+bool parse_type_or_const_arg(ParseState& p, TokenStream& out, TypeShape& shape) {
   if (!peek_const_arg(p)) return parse_type(p, out, Plus::Allowed, &shape);
   copy_const_arg(p, out);
   return true;
@@ -52,7 +52,7 @@ bool parse_type_or_const_arg(Parser& p, TokenStream& out, TypeShape& shape) {
 // A lifetime, a type, a const argument, or a name with what constrains it:
 // `Item = T`, `N = 3`, `Item: Bound`, `method(..): Send`. A lifetime that
 // `+` follows begins a trait object, as in `Box<'static + Tr>`.
-bool parse_generic_arg(Parser& p, TokenStream& out) {
+bool parse_generic_arg(ParseState& p, TokenStream& out) {
   if (p.peek_lifetime() && !p.peek_punct('+', 2)) {
     p.copy(out, 2);
     return true;
@@ -72,7 +72,7 @@ bool parse_generic_arg(Parser& p, TokenStream& out) {
 }
 
 // A fragment that is the whole argument; see `peek_const_arg`.
-bool peek_fragment_arg(const Parser& p) {
+bool peek_fragment_arg(const ParseState& p) {
   if (!p.tree_is_invisible_group()) return false;
   const Token* after = p.peek_tree(1);
   return after == nullptr || after->is_punct(',') || after->is_punct('>');
@@ -80,7 +80,7 @@ bool peek_fragment_arg(const Parser& p) {
 
 }  // namespace
 
-bool parse_qualified_self(Parser& p, TokenStream& out) {
+bool parse_qualified_self(ParseState& p, TokenStream& out) {
   p.copy(out);  // `<`
   if (!parse_type(p, out)) return false;
   if (p.eat_ident("as", out) && !parse_path(p, out)) return false;
@@ -89,11 +89,11 @@ bool parse_qualified_self(Parser& p, TokenStream& out) {
   return true;
 }
 
-bool parse_path(Parser& p, TokenStream& out, TypeShape* shape) {
+bool parse_path(ParseState& p, TokenStream& out, TypeShape* shape) {
   if (peek_whole_fragment(p)) {  // a `path` fragment as a trait or a bound
     return p.nested([&] {
       return p.rebuild_group(
-          out, [&] { return parse_path(p, out, shape); }, Parser::View::Tree);
+          out, [&] { return parse_path(p, out, shape); }, ParseState::View::Tree);
     });
   }
   bool plain = true;
@@ -118,7 +118,7 @@ bool parse_path(Parser& p, TokenStream& out, TypeShape* shape) {
   return true;
 }
 
-bool parse_simple_path(Parser& p, TokenStream& out) {
+bool parse_simple_path(ParseState& p, TokenStream& out) {
   if (p.peek_path_sep()) p.copy(out, 2);
   if (!p.expect_any_ident(out)) return false;
   while (p.peek_path_sep()) {
@@ -128,7 +128,7 @@ bool parse_simple_path(Parser& p, TokenStream& out) {
   return true;
 }
 
-bool parse_generic_args(Parser& p, TokenStream& out) {
+bool parse_generic_args(ParseState& p, TokenStream& out) {
   p.copy(out);  // `<`
   while (!p.eat_punct('>', out)) {
     if (!parse_generic_arg(p, out)) return false;
@@ -137,7 +137,7 @@ bool parse_generic_args(Parser& p, TokenStream& out) {
   return true;
 }
 
-bool peek_const_arg(const Parser& p) {
+bool peek_const_arg(const ParseState& p) {
   if (peek_fragment_arg(p)) return true;
   const Token* token = p.peek();
   if (token == nullptr) return false;
@@ -147,7 +147,7 @@ bool peek_const_arg(const Parser& p) {
          (token->is_ident("const") && p.peek_group(Delimiter::Brace, 1));
 }
 
-void copy_const_arg(Parser& p, TokenStream& out) {
+void copy_const_arg(ParseState& p, TokenStream& out) {
   if (peek_fragment_arg(p)) return p.copy_next_tree(out);
   if (!p.eat_punct('-', out)) p.eat_ident("const", out);
   p.copy_tree(out);

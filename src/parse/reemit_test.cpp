@@ -7,6 +7,7 @@
 
 #include "parse/ast.h"
 #include "parse/parser.h"
+#include "testing/node_text.h"
 #include "testing/token_support.h"
 
 namespace velmora::testing {
@@ -15,7 +16,7 @@ namespace {
 template <typename Item>
 TokenStream reemitted(const Result<Item>& parsed) {
   TokenStream out;
-  if (parsed.ok()) ast::emit(parsed.value(), out);
+  if (parsed.ok()) emit_into(parsed.value(), out);
   return out;
 }
 

@@ -12,12 +12,12 @@ namespace velmora::parse {
 
 namespace {
 
-bool peek_self(const Parser& p, size_t n) {
+bool peek_self(const ParseState& p, size_t n) {
   return p.peek_ident("self", n) && !p.peek_path_sep(n + 1);
 }
 
 // The tokens that `&self`, `&mut self`, `&'a self`, `&'a mut self` take, or 0.
-size_t reference_receiver_length(const Parser& p) {
+size_t reference_receiver_length(const ParseState& p) {
   if (!p.peek_punct('&')) return 0;
   size_t n = 1;
   if (p.peek_lifetime(n)) n += 2;
@@ -26,7 +26,7 @@ size_t reference_receiver_length(const Parser& p) {
 }
 
 // `self` and `mut self`, perhaps with `: Type`.
-bool parse_value_receiver(Parser& p, ast::FnArg& arg) {
+bool parse_value_receiver(ParseState& p, ast::FnArg& arg) {
   const bool receiver = p.keep(arg.pat, [&](TokenStream& out) {
     p.eat_ident("mut", out);
     p.copy(out);  // `self`
@@ -40,11 +40,13 @@ bool parse_value_receiver(Parser& p, ast::FnArg& arg) {
 // `...` with whatever came before it since `start`, and every parameter
 // after it as written: rustc reads a variadic anywhere in the list and
 // refuses one that is not the last only after expansion.
-bool parse_variadic(Parser& p, const Cursor& start, const ast::FnArg& arg, ast::Tokens& variadic) {
+bool parse_variadic(ParseState& p, const TokenCursor& start, const ast::FnArg& arg,
+                    ast::Tokens& variadic) {
   return p.keep(variadic, start, [&](TokenStream& out) {
+    StreamSink part(out);
     for (const ast::Attribute& attr : arg.attrs)
-      ast::emit(attr, out);
-    ast::emit(arg.pat, out);
+      ast::emit(attr, part);
+    ast::emit(arg.pat, part);
     if (arg.colon) out.push(*arg.colon, p.input());
     p.copy_trees_until(out, [] { return false; });
     return true;
@@ -53,7 +55,7 @@ bool parse_variadic(Parser& p, const Cursor& start, const ast::FnArg& arg, ast::
 
 // A pattern, kept as written up to the `:` after it; a `::` inside a path
 // pattern does not end it.
-void copy_pattern(Parser& p, TokenStream& out) {
+void copy_pattern(ParseState& p, TokenStream& out) {
   while (p.peek_tree() != nullptr && !p.tree_is_punct(',')) {
     if (p.tree_is_path_sep()) {
       p.copy_next_tree(out);
@@ -65,7 +67,7 @@ void copy_pattern(Parser& p, TokenStream& out) {
 }
 
 // `pattern: Type`.
-bool parse_typed_param(Parser& p, ast::FnArg& arg) {
+bool parse_typed_param(ParseState& p, ast::FnArg& arg) {
   const bool pattern = p.keep(arg.pat, [&](TokenStream& out) {
     copy_pattern(p, out);
     return true;
@@ -77,7 +79,7 @@ bool parse_typed_param(Parser& p, ast::FnArg& arg) {
   return p.peek_ellipsis() || parse_type(p, arg.ty.emplace());
 }
 
-bool parse_reference_receiver(Parser& p, size_t length, ast::FnArg& arg) {
+bool parse_reference_receiver(ParseState& p, size_t length, ast::FnArg& arg) {
   return p.keep(arg.pat, [&](TokenStream& out) {
     p.copy(out, length);
     return true;
@@ -86,8 +88,8 @@ bool parse_reference_receiver(Parser& p, size_t length, ast::FnArg& arg) {
 
 // One parameter, added to `params`; a variadic one goes to `sig.variadic`
 // with the rest of the list.
-bool parse_param(Parser& p, std::vector<ast::FnArg>& params, ast::Signature& sig) {
-  const Cursor start = p.position();
+bool parse_param(ParseState& p, std::vector<ast::FnArg>& params, ast::Signature& sig) {
+  const TokenCursor start = p.position();
   ast::FnArg arg;
   if (!parse_outer_attributes(p, arg.attrs)) return false;
   if (const size_t length = reference_receiver_length(p)) {
@@ -109,7 +111,7 @@ bool parse_param(Parser& p, std::vector<ast::FnArg>& params, ast::Signature& sig
   return true;
 }
 
-bool parse_params(Parser& p, ParamLists& lists, ast::Signature& sig) {
+bool parse_params(ParseState& p, ParamLists& lists, ast::Signature& sig) {
   if (!p.peek_group(Delimiter::Parenthesis)) return p.fail_expected("`(`");
   sig.paren_span = p.peek()->whole_span();
   std::vector<ast::FnArg>& parsing = lists.parsing;
@@ -126,7 +128,7 @@ bool parse_params(Parser& p, ParamLists& lists, ast::Signature& sig) {
 
 // How many tokens the qualifiers that stand next take: `const`, `async`,
 // `unsafe` and `extern "abi"`, in that order, each optional.
-size_t qualifiers_length(const Parser& p) {
+size_t qualifiers_length(const ParseState& p) {
   size_t n = 0;
   for (std::string_view qualifier : {"const", "async", "unsafe"}) {
     if (p.peek_ident(qualifier, n)) ++n;
@@ -139,7 +141,7 @@ size_t qualifiers_length(const Parser& p) {
 }
 
 // `const`, `async`, `unsafe` and `extern "abi"`, as few functions have them.
-bool parse_qualifiers(Parser& p, ast::Tokens& qualifiers) {
+bool parse_qualifiers(ParseState& p, ast::Tokens& qualifiers) {
   const size_t length = qualifiers_length(p);
   if (length == 0) return true;
   return p.keep(qualifiers, [&](TokenStream& out) {
@@ -150,18 +152,18 @@ bool parse_qualifiers(Parser& p, ast::Tokens& qualifiers) {
   });
 }
 
-bool parse_output(Parser& p, ast::Tokens& output) {
+bool parse_output(ParseState& p, ast::Tokens& output) {
   if (!p.peek_arrow()) return true;
   return p.keep(output, [&](TokenStream& out) { return parse_return_type(p, out, Plus::Allowed); });
 }
 
 }  // namespace
 
-bool peek_fn(const Parser& p) {
+bool peek_fn(const ParseState& p) {
   return p.peek_ident("fn", qualifiers_length(p));
 }
 
-bool parse_signature(Parser& p, ParamLists& params, ast::Signature& sig) {
+bool parse_signature(ParseState& p, ParamLists& params, ast::Signature& sig) {
   if (!parse_qualifiers(p, sig.qualifiers)) return false;
   if (!p.peek_ident("fn")) return p.fail_expected("`fn`");
   sig.fn_token = p.take();

@@ -8,12 +8,12 @@ namespace velmora::parse {
 
 // Whether a function begins here: qualifiers (`const`, `async`, `unsafe`,
 // `extern "abi"`) then `fn`.
-bool peek_fn(const Parser& p);
+bool peek_fn(const ParseState& p);
 
 using ParamLists = NodeLists<ast::FnArg>;
 
 // Qualifiers, `fn`, name, generics, parameters (to `params`), return type,
 // where-clause.
-[[nodiscard]] bool parse_signature(Parser& p, ParamLists& params, ast::Signature& sig);
+[[nodiscard]] bool parse_signature(ParseState& p, ParamLists& params, ast::Signature& sig);
 
 }  // namespace velmora::parse

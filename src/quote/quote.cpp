@@ -55,27 +55,12 @@ bool is_operator_pair(char first, char second) {
          (first == '=' && second == '>') || (first == '-' && second == '>');
 }
 
-// Gives every token the call-site span and the emitted spacing: the first
-// character of an adjacent `::` `==` `=>` `->` and a lifetime's apostrophe are
-// joint, every other punctuation is alone, whatever the template text says.
+// Gives every token the call-site span and the emitted spacing, whatever the
+// template text says.
 void to_emitted_form(TokenStream& tokens) {
-  bool second_of_pair = false;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    Token& token = tokens[i];
-    token.move_to_call_site();
-    if (!token.is_punct()) continue;
-    const Token* next = i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;
-    bool joint = false;
-    if (second_of_pair) {
-      second_of_pair = false;
-    } else if (token.punct() == '\'') {
-      joint = next != nullptr && next->is_ident();
-    } else if (token.spacing() == Spacing::Joint && next != nullptr && next->is_punct() &&
-               is_operator_pair(token.punct(), next->punct())) {
-      joint = second_of_pair = true;
-    }
-    token.set_spacing(joint ? Spacing::Joint : Spacing::Alone);
-  }
+  for (size_t i = 0; i < tokens.size(); ++i)
+    tokens[i].move_to_call_site();
+  set_emitted_spacing(tokens);
 }
 
 bool starts_placeholder(const TokenStream& tokens, size_t i) {
@@ -246,38 +231,13 @@ class Compiler {
   std::vector<std::string>* slot_names_ = nullptr;
 };
 
-// Writes a node's emission. One scratch stream per thread serves every
-// expansion, since a node is emitted and written whole before the next; it
-// lets go of the texts it shared once they are written.
-template <typename Node>
-void write_emitted(TokenSink& out, const Node& node) {
-  thread_local TokenStream scratch;
-  scratch.clear();
-  node.emit(node.node, scratch);
-  out.write(scratch);
-  scratch.clear();
-}
-
-// Writes a made literal or identifier, one token. Its text is made in a
-// scratch arena of the thread's own, rewound for the next: a sink that keeps
-// the token copies the text, and one that does not (the dump) leaves nothing
-// behind, however many it is given. A sink that needs no texts is spared the
-// making.
+// Writes a made literal or identifier, one token, unless the sink needs no
+// texts: then it is spared the making and given a stand-in.
 template <typename Make>
 void write_made_token(TokenSink& out, Make make) {
   static const Token kStandIn;
-  if (!out.needs_texts()) {
-    out.write(kStandIn);
-    return;
-  }
-  thread_local TokenStream scratch = [] {
-    TokenStream own;
-    own.reserve_texts(0);
-    return own;
-  }();
-  scratch.reuse();
-  make(scratch);
-  out.write(scratch[0]);
+  if (!out.needs_texts()) return out.write(kStandIn);
+  make(out);
 }
 
 }  // namespace
@@ -462,19 +422,19 @@ void QuoteValue::write_to(TokenSink& out) const {
       return out.write(*token_);
     case Kind::Unsuffixed:
       return write_made_token(
-          out, [this](TokenStream& made) { append_unsuffixed_integer(made, unsuffixed_.value); });
+          out, [this](TokenSink& made) { append_unsuffixed_integer(made, unsuffixed_.value); });
     case Kind::Usize:
       return write_made_token(
-          out, [this](TokenStream& made) { append_usize_integer(made, usize_.value); });
+          out, [this](TokenSink& made) { append_usize_integer(made, usize_.value); });
     case Kind::String:
       return write_made_token(
-          out, [this](TokenStream& made) { append_string_literal(made, string_.text); });
+          out, [this](TokenSink& made) { append_string_literal(made, string_.text); });
     case Kind::Ident:
-      return write_made_token(out, [this](TokenStream& made) {
+      return write_made_token(out, [this](TokenSink& made) {
         append_formatted_ident(made, ident_.prefix, ident_.number);
       });
     case Kind::Node:
-      return write_emitted(out, node_);
+      return node_.emit(node_.node, out);
     case Kind::LazyElement:
       return lazy_element_.call(lazy_element_.write, lazy_element_.index, out);
     case Kind::Fragments:
@@ -502,15 +462,6 @@ Template& Template::operator=(Template&& other) noexcept {
   return *this;
 }
 
-void Template::expand(TokenStream& out, std::initializer_list<Binding> bindings) const {
-  expand(out, std::span<const Binding>(bindings.begin(), bindings.size()));
-}
-
-void Template::expand(TokenStream& out, std::span<const Binding> bindings) const {
-  StreamSink sink(out);
-  expand(sink, bindings);
-}
-
 void Template::expand(TokenSink& out, std::initializer_list<Binding> bindings) const {
   expand(out, std::span<const Binding>(bindings.begin(), bindings.size()));
 }
@@ -519,9 +470,29 @@ void Template::expand(TokenSink& out, std::span<const Binding> bindings) const {
   program_->emit(out, program_->bind(bindings));
 }
 
+void set_emitted_spacing(TokenStream& tokens) {
+  bool second_of_pair = false;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    Token& token = tokens[i];
+    if (!token.is_punct()) continue;
+    const Token* next = i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;
+    bool joint = false;
+    if (second_of_pair) {
+      second_of_pair = false;
+    } else if (token.punct() == '\'') {
+      joint = next != nullptr && next->is_ident();
+    } else if (token.spacing() == Spacing::Joint && next != nullptr && next->is_punct() &&
+               is_operator_pair(token.punct(), next->punct())) {
+      joint = second_of_pair = true;
+    }
+    token.set_spacing(joint ? Spacing::Joint : Spacing::Alone);
+  }
+}
+
 TokenStream fixed_tokens(std::string_view source) {
   TokenStream out;
-  Template(source).expand(out, {});
+  StreamSink sink(out);
+  Template(source).expand(sink, {});
   return out;
 }
 

@@ -1,13 +1,13 @@
 // Quasi-quoting for the generators: a `Template` is Rust source text with
-// placeholders, compiled once, then expanded into a stream as often as needed.
+// placeholders, compiled once, then expanded into a sink as often as needed.
 //
 //   #name          interpolates the value bound to `name`
 //   #( ... )*      repeats the inside once per element of the lists it names
 //   #( ... ),*     the same with a `,` (alone, call-site) between iterations
 //
-// An expansion writes into a TokenSink as it goes (or appends to a stream), so
-// a generator can send a large output on without holding it, and a list can
-// make each element only when the repetition reaches it (`lazy_list`).
+// An expansion writes into a TokenSink as it goes, so a generator can send a
+// large output on without holding it, and a list can make each element only
+// when the repetition reaches it (`lazy_list`).
 //
 // The placeholders are the template's slots. Each expansion binds every slot
 // by name, where the value is written:
@@ -76,10 +76,10 @@ concept WritesElements = requires(const Write& write, size_t i, TokenSink& out) 
 };
 
 // A syntax node that can stand in a slot: one that an `emit(node, out)` found
-// beside its type appends to a stream, as the parser's nodes are.
+// beside its type writes into a sink, as the parser's nodes are.
 template <typename Node>
 concept EmitsTokens =
-    !std::is_same_v<Node, QuoteValue> && requires(const Node& node, TokenStream& out) {
+    !std::is_same_v<Node, QuoteValue> && requires(const Node& node, TokenSink& out) {
   emit(node, out);
 };
 
@@ -119,7 +119,7 @@ class QuoteValue {
  private:
   struct NodeRef {
     const void* node;
-    void (*emit)(const void* node, TokenStream& out);
+    void (*emit)(const void* node, TokenSink& out);
   };
   using ElementWriter = void (*)(const void* write, size_t i, TokenSink& out);
   struct LazyElement {
@@ -137,7 +137,7 @@ class QuoteValue {
   explicit QuoteValue(LazyElement element) : kind_(Kind::LazyElement), lazy_element_(element) {}
 
   template <typename Node>
-  static void emit_erased(const void* node, TokenStream& out) {
+  static void emit_erased(const void* node, TokenSink& out) {
     emit(*static_cast<const Node*>(node), out);
   }
 
@@ -211,13 +211,10 @@ class Template {
   Template(Template&&) noexcept;
   Template& operator=(Template&&) noexcept;
 
-  // Appends the template to `out` with every slot given the value bound to
+  // Writes the template into `out` with every slot given the value bound to
   // its name. A slot used inside a repetition may be a list (walked element
   // by element, the shortest list deciding the count) or any other value
   // (repeated unchanged).
-  void expand(TokenStream& out, std::initializer_list<Binding> bindings) const;
-  void expand(TokenStream& out, std::span<const Binding> bindings) const;
-  // The same, written into a sink.
   void expand(TokenSink& out, std::initializer_list<Binding> bindings) const;
   void expand(TokenSink& out, std::span<const Binding> bindings) const;
 
@@ -225,6 +222,11 @@ class Template {
   struct Program;
   Program* program_;
 };
+
+// Gives every punctuation of `tokens` the emitted spacing of the operator
+// table above (the first character of an adjacent `::` `==` `=>` `->` and a
+// lifetime's apostrophe joint, every other one alone), keeping the spans.
+void set_emitted_spacing(TokenStream& tokens);
 
 // The tokens of a template without slots: a fixed piece that a generator
 // chooses rather than fills in (`()`, `*`), made once and bound as a fragment.

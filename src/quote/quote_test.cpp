@@ -48,7 +48,8 @@ std::vector<TokenStream> idents(std::vector<std::string> texts) {
 
 std::string expand_fixed(std::string_view source) {
   TokenStream out;
-  Template(source).expand(out, {});
+  StreamSink out_sink(out);
+  Template(source).expand(out_sink, {});
   expect_well_formed(out);
   return describe(out);
 }
@@ -80,7 +81,8 @@ TEST(QuoteSpacing, FollowsTheOperatorTableNotTheTemplateText) {
 
 TEST(QuoteSpacing, LifetimeIsJointApostropheThenIdentifier) {
   TokenStream out;
-  Template("'static").expand(out, {});
+  StreamSink out_sink(out);
+  Template("'static").expand(out_sink, {});
   ASSERT_EQ(out.size(), 2u);
   EXPECT_TRUE(out[0].is_punct('\''));
   EXPECT_EQ(out[0].spacing(), Spacing::Joint);
@@ -95,7 +97,8 @@ TEST(QuoteTokens, KeywordsAndUnderscoreArePlainIdentifiers) {
   for (const std::string& word : words)
     source += word + " ";
   TokenStream out;
-  Template(source).expand(out, {});
+  StreamSink out_sink(out);
+  Template(source).expand(out_sink, {});
   ASSERT_EQ(out.size(), words.size());
   for (size_t i = 0; i < words.size(); ++i) {
     EXPECT_TRUE(out[i].is_ident(words[i])) << words[i];
@@ -105,7 +108,8 @@ TEST(QuoteTokens, KeywordsAndUnderscoreArePlainIdentifiers) {
 
 TEST(QuoteTokens, RawIdentifierOfTheTemplateStaysRaw) {
   TokenStream out;
-  Template("r#type").expand(out, {});
+  StreamSink out_sink(out);
+  Template("r#type").expand(out_sink, {});
   ASSERT_EQ(out.size(), 1u);
   EXPECT_TRUE(out[0].raw());
   EXPECT_EQ(out[0].text(), "type");
@@ -113,7 +117,8 @@ TEST(QuoteTokens, RawIdentifierOfTheTemplateStaysRaw) {
 
 TEST(QuoteTokens, LiteralsComeOutExactlyAsWrittenAtTheCallSite) {
   TokenStream out;
-  Template(R"(0 1 "a" 3usize)").expand(out, {});
+  StreamSink out_sink(out);
+  Template(R"(0 1 "a" 3usize)").expand(out_sink, {});
   ASSERT_EQ(out.size(), 4u);
   EXPECT_EQ(out[0].literal_kind(), LiteralKind::Integer);
   EXPECT_EQ(out[0].text(), "0");
@@ -130,7 +135,8 @@ TEST(QuoteTokens, LiteralsComeOutExactlyAsWrittenAtTheCallSite) {
 TEST(QuoteTokens, GroupsAreCallSiteWithOrWithoutPlaceholdersInside) {
   TokenStream x = ident("x", Span{5});
   TokenStream out;
-  Template("( [ { a } ] ) ( [ { #x } ] )").expand(out, {{"x", x}});
+  StreamSink out_sink(out);
+  Template("( [ { a } ] ) ( [ { #x } ] )").expand(out_sink, {{"x", x}});
   expect_well_formed(out);
   EXPECT_EQ(describe(out), "( [ { a } ] ) ( [ { x@5 } ] )");
 }
@@ -147,8 +153,9 @@ TEST(QuoteInterpolation, CopiesFragmentsWithTheirOwnSpansAndRawFlag) {
   value.append(ident("u8", Span{6}));
   value.close_group(bracket, Span{8}, Span{9});
   TokenStream out;
+  StreamSink out_sink(out);
   out.push_ident("before", false, Span{1});
-  Template("let #v = #v;").expand(out, {{"v", value}});
+  Template("let #v = #v;").expand(out_sink, {{"v", value}});
   expect_well_formed(out);
   EXPECT_EQ(describe(out),
             "before@1 let r#type@4 :@5[@7/8/9 u8@6 ] = r#type@4 :@5[@7/8/9 u8@6 ] ;");
@@ -157,7 +164,8 @@ TEST(QuoteInterpolation, CopiesFragmentsWithTheirOwnSpansAndRawFlag) {
 TEST(QuoteInterpolation, AnEmptyFragmentAddsNothing) {
   TokenStream empty;
   TokenStream out;
-  Template("a #e b").expand(out, {{"e", empty}});
+  StreamSink out_sink(out);
+  Template("a #e b").expand(out_sink, {{"e", empty}});
   EXPECT_EQ(describe(out), "a b");
 }
 
@@ -175,7 +183,8 @@ TEST(QuoteRepetition, SeparatorGoesBetweenIterationsOnly) {
   for (const Case& c : cases) {
     std::vector<TokenStream> elements = idents(c.elements);
     TokenStream out;
-    list.expand(out, {{"x", elements}});
+    StreamSink out_sink(out);
+    list.expand(out_sink, {{"x", elements}});
     expect_well_formed(out);
     EXPECT_EQ(describe(out), c.emitted);
     for (const Token& token : out) {
@@ -189,7 +198,8 @@ TEST(QuoteRepetition, SeparatorGoesBetweenIterationsOnly) {
 TEST(QuoteRepetition, EmptyListWithoutSurroundingsGivesNoTokens) {
   std::vector<TokenStream> none;
   TokenStream out;
-  Template("#(#x),*").expand(out, {{"x", none}});
+  StreamSink out_sink(out);
+  Template("#(#x),*").expand(out_sink, {{"x", none}});
   EXPECT_TRUE(out.empty());
 }
 
@@ -198,10 +208,11 @@ TEST(QuoteRepetition, SeparatorInsideThePatternFollowsEveryElement) {
   std::vector<TokenStream> three = idents({"a", "b", "c"});
   std::vector<TokenStream> none;
   TokenStream out;
-  list.expand(out, {{"x", three}});
+  StreamSink out_sink(out);
+  list.expand(out_sink, {{"x", three}});
   EXPECT_EQ(describe(out), "a@10 , b@11 , c@12 , end");
   out.clear();
-  list.expand(out, {{"x", none}});
+  list.expand(out_sink, {{"x", none}});
   EXPECT_EQ(describe(out), "end");
 }
 
@@ -209,7 +220,8 @@ TEST(QuoteRepetition, ParallelListsAdvanceTogetherAndTheShortestDecides) {
   std::vector<TokenStream> keys = idents({"k0", "k1", "k2"});
   std::vector<TokenStream> values = idents({"v0", "v1"});
   TokenStream out;
-  Template("#(#k: #v;)*").expand(out, {{"k", keys}, {"v", values}});
+  StreamSink out_sink(out);
+  Template("#(#k: #v;)*").expand(out_sink, {{"k", keys}, {"v", values}});
   EXPECT_EQ(describe(out), "k0@10 : v0@10 ; k1@11 : v1@11 ;");
 }
 
@@ -217,14 +229,16 @@ TEST(QuoteRepetition, FragmentInsideARepetitionRepeatsUnchanged) {
   TokenStream type = ident("T", Span{3});
   std::vector<TokenStream> members = idents({"a", "b"});
   TokenStream out;
-  Template("#(#t::#m),*").expand(out, {{"t", type}, {"m", members}});
+  StreamSink out_sink(out);
+  Template("#(#t::#m),*").expand(out_sink, {{"t", type}, {"m", members}});
   EXPECT_EQ(describe(out), "T@3 :: a@10 , T@3 :: b@11");
 }
 
 TEST(QuoteRepetition, PatternWithGroupsAroundAndInside) {
   std::vector<TokenStream> members = idents({"a", "b"});
   TokenStream out;
-  Template("{ x #(f(#m) { g(#m) [0] })* y }").expand(out, {{"m", members}});
+  StreamSink out_sink(out);
+  Template("{ x #(f(#m) { g(#m) [0] })* y }").expand(out_sink, {{"m", members}});
   expect_well_formed(out);
   EXPECT_EQ(describe(out),
             "{ x f ( a@10 ) { g ( a@10 ) [ 0 ] } f ( b@11 ) { g ( b@11 ) [ 0 ] } y }");
@@ -234,7 +248,8 @@ TEST(QuoteRepetition, SpanOverListsOfAnyOwnerWorks) {
   std::vector<TokenStream> storage = idents({"a", "b", "c"});
   std::span<const TokenStream> tail(storage.data() + 1, 2);
   TokenStream out;
-  Template("#(#x)*").expand(out, {{"x", tail}});
+  StreamSink out_sink(out);
+  Template("#(#x)*").expand(out_sink, {{"x", tail}});
   EXPECT_EQ(describe(out), "b@11 c@12");
 }
 
@@ -243,8 +258,9 @@ TEST(QuoteTemplate, ExpandsAgainAndAgainAppendingToTheOutput) {
   TokenStream one = ident("one");
   TokenStream two = ident("two");
   TokenStream out;
-  call.expand(out, {{"a", one}});
-  call.expand(out, {{"a", two}});
+  StreamSink out_sink(out);
+  call.expand(out_sink, {{"a", one}});
+  call.expand(out_sink, {{"a", two}});
   expect_well_formed(out);
   EXPECT_EQ(describe(out), "f ( one ) f ( two )");
 }
@@ -256,7 +272,8 @@ TEST(QuoteTemplate, MovedTemplateStillExpands) {
   assigned = std::move(moved);
   TokenStream b = ident("b");
   TokenStream out;
-  assigned.expand(out, {{"b", b}});
+  StreamSink out_sink(out);
+  assigned.expand(out_sink, {{"b", b}});
   EXPECT_EQ(describe(out), "a b");
 }
 
@@ -299,8 +316,9 @@ TEST(QuoteBinding, NamesAreCheckedOnEveryExpansion) {
   for (const Case& c : cases) {
     const Template quote(c.source);
     TokenStream out;
+    StreamSink out_sink(out);
     try {
-      quote.expand(out, c.bindings);
+      quote.expand(out_sink, c.bindings);
       ADD_FAILURE() << c.error << ": no error";
     } catch (const std::logic_error& error) {
       EXPECT_TRUE(std::string(error.what()).starts_with(c.error)) << error.what();
@@ -316,10 +334,11 @@ TEST(QuoteBinding, ANameMatchedBeforeMasksNoOther) {
   TokenStream a = ident("A");
   TokenStream b = ident("B");
   TokenStream out;
-  quote.expand(out, {{"Type", a}, {"Variant", b}});
-  EXPECT_THROW(quote.expand(out, {{"Tyqe", a}, {"Variant", b}}), std::logic_error);
-  EXPECT_THROW(quote.expand(out, {{"Type", a}, {"Varjant", b}}), std::logic_error);
-  quote.expand(out, {{"Type", b}, {"Variant", a}});
+  StreamSink out_sink(out);
+  quote.expand(out_sink, {{"Type", a}, {"Variant", b}});
+  EXPECT_THROW(quote.expand(out_sink, {{"Tyqe", a}, {"Variant", b}}), std::logic_error);
+  EXPECT_THROW(quote.expand(out_sink, {{"Type", a}, {"Varjant", b}}), std::logic_error);
+  quote.expand(out_sink, {{"Type", b}, {"Variant", a}});
   EXPECT_EQ(describe(out), "A :: B B :: A");
 }
 
@@ -328,9 +347,11 @@ TEST(QuoteBinding, OrderOfTheBindingsDoesNotMatter) {
   TokenStream a = ident("A", Span{1});
   TokenStream b = ident("B", Span{2});
   TokenStream one;
+  StreamSink one_sink(one);
   TokenStream two;
-  quote.expand(one, {{"Type", a}, {"Variant", b}});
-  quote.expand(two, {{"Variant", b}, {"Type", a}});
+  StreamSink two_sink(two);
+  quote.expand(one_sink, {{"Type", a}, {"Variant", b}});
+  quote.expand(two_sink, {{"Variant", b}, {"Type", a}});
   EXPECT_EQ(describe(one), "A@1 :: B@2");
   EXPECT_EQ(describe(two), "A@1 :: B@2");
 }
@@ -340,22 +361,24 @@ TEST(QuoteTemplate, MisboundValuesAreLogicErrorsAndAppendNothing) {
   TokenStream fragment = ident("f");
   std::vector<TokenStream> elements = idents({"e"});
   TokenStream out;
-  EXPECT_THROW(list.expand(out, {{"x", fragment}, {"f", fragment}}),
+  StreamSink out_sink(out);
+  EXPECT_THROW(list.expand(out_sink, {{"x", fragment}, {"f", fragment}}),
                std::logic_error);  // no list to walk
-  EXPECT_THROW(list.expand(out, {{"x", elements}, {"f", elements}}),
+  EXPECT_THROW(list.expand(out_sink, {{"x", elements}, {"f", elements}}),
                std::logic_error);  // list outside
   EXPECT_TRUE(out.empty());
-  list.expand(out, {{"x", elements}, {"f", fragment}});
+  list.expand(out_sink, {{"x", elements}, {"f", fragment}});
   EXPECT_EQ(describe(out), "a e@10 f f");
 }
 
-TEST(QuoteTemplate, ComparisonImplTokenForToken) {
-  static const Template kCompare(R"(
-    impl velmora_env_common::Compare<#Type> for crate::Host {
-        type Error = crate::HostError;
-        fn compare(&self, a: &#Type, b: &#Type) -> Result<core::cmp::Ordering, crate::HostError> {
-            #(match self.compare(&a.#Member, &b.#Member)? { core::cmp::Ordering::Equal => (), unequal => return Ok(unequal) })*
-            Ok(core::cmp::Ordering::Equal)
+// A repetition inside groups that hold slots, its body a group of fixed
+// tokens around slots, walked once per element and not at all for none.
+TEST(QuoteTemplate, RepetitionInsideGroupsWithSlots) {
+  static const Template kCheck(R"(
+    impl Check<#Type> for Host {
+        fn check(a: &#Type) -> Ordering {
+            #(match a.#Member { Ordering::Equal => (), unequal => return unequal })*
+            Ordering::Equal
         }
     }
   )");
@@ -364,28 +387,20 @@ TEST(QuoteTemplate, ComparisonImplTokenForToken) {
   members.push_back(ident("x", Span{4}));
   members.push_back(ident("type", Span{5}, true));
   TokenStream out;
-  kCompare.expand(out, {{"Type", type}, {"Member", members}});
+  StreamSink out_sink(out);
+  kCheck.expand(out_sink, {{"Type", type}, {"Member", members}});
   expect_well_formed(out);
-  const std::string arm =
-      " ) ? { core :: cmp :: Ordering :: Equal => ( ) , unequal => return Ok ( unequal ) }";
-  EXPECT_EQ(describe(out),
-            "impl velmora_env_common :: Compare < Point@3 > for crate :: Host {"
-            " type Error = crate :: HostError ;"
-            " fn compare ( & self , a : & Point@3 , b : & Point@3 )"
-            " -> Result < core :: cmp :: Ordering , crate :: HostError > {"
-            " match self . compare ( & a . x@4 , & b . x@4" +
-                arm + " match self . compare ( & a . r#type@5 , & b . r#type@5" + arm +
-                " Ok ( core :: cmp :: Ordering :: Equal ) } }");
+  const std::string head =
+      "impl Check < Point@3 > for Host { fn check ( a : & Point@3 ) -> Ordering {";
+  const std::string arm = " { Ordering :: Equal => ( ) , unequal => return unequal }";
+  const std::string tail = " Ordering :: Equal } }";
+  EXPECT_EQ(describe(out), head + " match a . x@4" + arm + " match a . r#type@5" + arm + tail);
 
   TokenStream no_members_out;
+  StreamSink no_members_out_sink(no_members_out);
   std::vector<TokenStream> none;
-  kCompare.expand(no_members_out, {{"Type", type}, {"Member", none}});
-  EXPECT_EQ(describe(no_members_out),
-            "impl velmora_env_common :: Compare < Point@3 > for crate :: Host {"
-            " type Error = crate :: HostError ;"
-            " fn compare ( & self , a : & Point@3 , b : & Point@3 )"
-            " -> Result < core :: cmp :: Ordering , crate :: HostError > {"
-            " Ok ( core :: cmp :: Ordering :: Equal ) } }");
+  kCheck.expand(no_members_out_sink, {{"Type", type}, {"Member", none}});
+  EXPECT_EQ(describe(no_members_out), head + tail);
 }
 
 // A node emits itself through an `emit` beside its type, as the parser's do.
@@ -394,10 +409,10 @@ struct Pair {
   const char* second;
 };
 
-void emit(const Pair& pair, TokenStream& out) {
-  out.push_ident(pair.first, false, Span{7});
-  out.push_punct(',', Spacing::Alone, Span{8});
-  out.push_ident(pair.second, false, Span{9});
+void emit(const Pair& pair, TokenSink& out) {
+  out.write_ident(pair.first, false, Span{7});
+  out.write_punct(',', Spacing::Alone, Span{8});
+  out.write_ident(pair.second, false, Span{9});
 }
 
 TEST(QuoteValues, EachKindInterpolatesAsItsTokens) {
@@ -407,6 +422,7 @@ TEST(QuoteValues, EachKindInterpolatesAsItsTokens) {
   const Pair pair{"a", "b"};
   const Template quote("#t #u #z #s #n #e #p #i");
   TokenStream out;
+  StreamSink out_sink(out);
   const std::vector<Binding> bindings = {{"t", source[0]},
                                          {"p", source[1]},
                                          {"u", Unsuffixed{12}},
@@ -415,7 +431,7 @@ TEST(QuoteValues, EachKindInterpolatesAsItsTokens) {
                                          {"n", pair},
                                          {"e", Unsuffixed{0}},
                                          {"i", NumberedIdent{"arg", 7}}};
-  quote.expand(out, bindings);
+  quote.expand(out_sink, bindings);
   EXPECT_EQ(describe(out),
             R"(r#type@4 12 3usize "say \"hi\"" a@7 ,@8 b@9 0 +@5arg7)");  // a joint `+` glues to
                                                                           // what follows
@@ -438,7 +454,8 @@ TEST(QuoteValues, ListsOfValuesOfEveryKindWalkTogether) {
   const std::vector<QuoteValue> keys = {StringLiteral{"x"}, StringLiteral{"1"}, StringLiteral{"p"}};
   const std::vector<QuoteValue> indices = {UsizeLiteral{0}, UsizeLiteral{1}, UsizeLiteral{2}};
   TokenStream out;
-  Template("#(#m: #k = #i);*").expand(out, {{"m", members}, {"k", keys}, {"i", indices}});
+  StreamSink out_sink(out);
+  Template("#(#m: #k = #i);*").expand(out_sink, {{"m", members}, {"k", keys}, {"i", indices}});
   EXPECT_EQ(describe(out), R"(x@3 : "x" = 0usize ; 1 : "1" = 1usize ; p@7 ,@8 q@9 : "p" = 2usize)");
 }
 
@@ -451,7 +468,8 @@ TEST(QuoteValues, MalformedValuesAreLogicErrors) {
   const std::vector<QuoteValue> inner = {Unsuffixed{1}};
   const std::vector<QuoteValue> nested = {QuoteValue(inner)};
   TokenStream out;
-  EXPECT_THROW(Template("#(#x)*").expand(out, {{"x", nested}}), std::logic_error);
+  StreamSink out_sink(out);
+  EXPECT_THROW(Template("#(#x)*").expand(out_sink, {{"x", nested}}), std::logic_error);
 }
 
 // What a sink was handed, call by call: `write[N](...)` for a run of N
@@ -466,8 +484,28 @@ class RecordingSink final : public TokenSink {
   }
   void write(const Token& token) override {
     TokenStream one;
+    StreamSink one_sink(one);
     one.push(token);
-    calls += "token(" + describe(one) + ") ";
+    record_made(one);
+  }
+  void write_punct(char c, Spacing spacing, Span span) override {
+    TokenStream one;
+    StreamSink one_sink(one);
+    one.push_punct(c, spacing, span);
+    record_made(one);
+  }
+  void write_ident(std::string_view text, bool raw, Span span) override {
+    TokenStream one;
+    StreamSink one_sink(one);
+    one.push_ident(text, raw, span);
+    record_made(one);
+  }
+  void write_literal(LiteralKind kind, std::string_view text, uint32_t suffix_len,
+                     Span span) override {
+    TokenStream one;
+    StreamSink one_sink(one);
+    one.push_literal(kind, text, suffix_len, span);
+    record_made(one);
   }
   void open_group(Delimiter delimiter, Span open, Span close, Span whole) override {
     calls += std::string(open_text(delimiter)) + "@" + std::to_string(open.handle) + "/" +
@@ -477,6 +515,9 @@ class RecordingSink final : public TokenSink {
   using TokenSink::write;
 
   std::string calls;
+
+ private:
+  void record_made(const TokenStream& one) { calls += "token(" + describe(one) + ") "; }
 };
 
 // Fixed text arrives as whole runs, one call each, however many tokens and
@@ -501,15 +542,17 @@ TEST(QuoteLazyList, ElementsAreMadeWhenTheRepetitionReachesThem) {
   };
   const std::vector<TokenStream> names = idents({"x", "y", "z"});
   TokenStream out;
+  StreamSink out_sink(out);
   // The shortest list decides: the lazy one has four elements, the names three.
-  quote.expand(out, {{"a", names}, {"b", lazy_list(4, element)}});
+  quote.expand(out_sink, {{"a", names}, {"b", lazy_list(4, element)}});
   expect_well_formed(out);
   EXPECT_EQ(describe(out), "x@10 = f ( 0 ) ; y@11 = f ( 1 ) ; z@12 = f ( 2 ) ; end");
   EXPECT_EQ(made, (std::vector<size_t>{0, 1, 2}));
 
   made.clear();
   TokenStream twice;
-  Template("[#(#b),*] [#(#b),*]").expand(twice, {{"b", lazy_list(2, element)}});
+  StreamSink twice_sink(twice);
+  Template("[#(#b),*] [#(#b),*]").expand(twice_sink, {{"b", lazy_list(2, element)}});
   EXPECT_EQ(describe(twice), "[ f ( 0 ) , f ( 1 ) ] [ f ( 0 ) , f ( 1 ) ]");
   EXPECT_EQ(made, (std::vector<size_t>{0, 1, 0, 1}));
 }
@@ -518,10 +561,13 @@ TEST(QuoteLazyList, AnEmptyOneGivesNoIterationsAndOneOutsideARepetitionIsRefused
   bool called = false;
   const auto element = [&called](size_t, TokenSink&) { called = true; };
   TokenStream out;
-  Template("a #(#e)* b").expand(out, {{"e", lazy_list(0, element)}});
+  StreamSink out_sink(out);
+  Template("a #(#e)* b").expand(out_sink, {{"e", lazy_list(0, element)}});
   EXPECT_EQ(describe(out), "a b");
   TokenStream refused;
-  EXPECT_THROW(Template("a #e").expand(refused, {{"e", lazy_list(1, element)}}), std::logic_error);
+  StreamSink refused_sink(refused);
+  EXPECT_THROW(Template("a #e").expand(refused_sink, {{"e", lazy_list(1, element)}}),
+               std::logic_error);
   EXPECT_TRUE(refused.empty());
   EXPECT_FALSE(called);
 }

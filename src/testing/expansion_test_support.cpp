@@ -6,25 +6,10 @@
 #include <vector>
 
 #include "parse/parser.h"
+#include "quote/quote.h"
 
 namespace velmora::testing {
 namespace {
-
-bool forms_emitted_pair(char first, char second) {
-  return (first == ':' && second == ':') || (first == '=' && second == '=') ||
-         (first == '=' && second == '>') || (first == '-' && second == '>');
-}
-
-Spacing emitted_spacing(const TokenStream& lexed, size_t i) {
-  const Token& token = lexed[i];
-  if (token.punct() == '\'') return Spacing::Joint;
-  const bool next_is_punct = i + 1 < lexed.size() && lexed[i + 1].is_punct();
-  if (token.spacing() == Spacing::Joint && next_is_punct &&
-      forms_emitted_pair(token.punct(), lexed[i + 1].punct())) {
-    return Spacing::Joint;
-  }
-  return Spacing::Alone;
-}
 
 // The span of the one input identifier or literal that prints as `text`.
 Span input_span_of(const TokenStream& input, const std::string& text) {
@@ -74,10 +59,12 @@ TokenStream expected_tokens(std::string_view expected, const ParsedInput& input,
       out.push(std::move(token));
     } else {
       token.span = span;
-      if (token.is_punct()) token.set_spacing(emitted_spacing(tokens, i));
       out.push(std::move(token));
     }
   }
+  // The input's tokens are no punctuation, so the generator's rule applies
+  // to the whole stream once their `$` marks are gone.
+  set_emitted_spacing(out);
   return out;
 }
 

@@ -18,6 +18,10 @@ bool updating() {
 
 }  // namespace
 
+std::string golden_file(std::string_view folder, const GoldenCase& c) {
+  return std::string(folder) + "/" + c.name + ".txt";
+}
+
 void expect_golden(const std::string& path, const std::string& actual) {
   if (updating()) {
     std::ofstream out(path, std::ios::binary);

@@ -25,6 +25,9 @@ inline void PrintTo(const GoldenCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// The golden file of `c` in `folder`: FOLDER/NAME.txt.
+std::string golden_file(std::string_view folder, const GoldenCase& c);
+
 // Compares `actual` with the file at `path`, or writes it there when updating.
 void expect_golden(const std::string& path, const std::string& actual);
 

@@ -8,11 +8,16 @@
 
 namespace velmora::testing {
 
+// Appends what `node` emits to `out`.
+template <typename Node>
+void emit_into(const Node& node, TokenStream& out) {
+  StreamSink sink(out);
+  ast::emit(node, sink);
+}
+
 template <typename Node>
 std::string text_of_node(const Node& node) {
-  TokenStream out;
-  ast::emit(node, out);
-  return text_of(out);
+  return text_of(ast::emitted(node));
 }
 
 }  // namespace velmora::testing

@@ -5,13 +5,16 @@
 // `::core::compile_error! { "message" }`, which the compiler reports at the span.
 #pragma once
 
+#include <cstddef>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "tokens/token.h"
+#include "tokens/token_sink.h"
 
 namespace velmora {
 
@@ -29,16 +32,29 @@ class Error {
 
   const std::vector<ErrorMessage>& messages() const { return messages_; }
 
-  // Appends the report: eight tokens per message (`:` `:` `core` `:` `:`
-  // `compile_error` `!` and a brace group holding the message literal).
-  void render(TokenStream& out) const;
+  // Writes the report: eight tokens per message (`:` `:` `core` `:` `:`
+  // `compile_error` `!` and a brace group holding the message literal),
+  // which `report_at` recognises.
+  void render(TokenSink& out) const;
 
  private:
   std::vector<ErrorMessage> messages_;
 };
 
 // Renders every error in list order, the reports back to back.
-void render_errors(const std::vector<Error>& errors, TokenStream& out);
+void render_errors(const std::vector<Error>& errors, TokenSink& out);
+
+// A report of one message as it stands in a stream, for a reader of an
+// expansion's output (the tool shows each as the compiler would).
+struct RenderedReport {
+  Span start;            // the path's and the `!`'s
+  Span end;              // the braces' and the message's
+  const Token* message;  // the string literal, raw or not
+  size_t size;           // the entries the report takes
+};
+
+// The report that starts at entry `i` of `tokens`, if one does.
+std::optional<RenderedReport> report_at(const TokenStream& tokens, size_t i);
 
 // A parsed value or the error that stopped the parse. A tagged union rather
 // than std::variant, whose machinery each unit would instantiate for every T.

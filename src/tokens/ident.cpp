@@ -59,20 +59,20 @@ std::optional<std::string> xid_ident_check(std::string_view text) {
   return std::string(text);
 }
 
-void append_ident(TokenStream& out, std::string_view text, Span span) {
+void append_ident(TokenSink& out, std::string_view text, Span span) {
   const bool raw = text.substr(0, kRawPrefix.size()) == kRawPrefix;
   const std::string_view name = raw ? text.substr(kRawPrefix.size()) : text;
   if (unicode::is_ascii(name)) {
     if (!is_valid_ascii_ident(name, raw)) refuse(name, raw);
-    out.push_ident(std::string(name), raw, span);
+    out.write_ident(name, raw, span);
     return;
   }
   std::optional<std::string> checked = xid_ident_check(name);
   if (!checked) refuse(name, raw);
-  out.push_ident(std::move(*checked), raw, span);
+  out.write_ident(*checked, raw, span);
 }
 
-void append_formatted_ident(TokenStream& out, std::string_view prefix, size_t number) {
+void append_formatted_ident(TokenSink& out, std::string_view prefix, size_t number) {
   append_ident(out, std::string(prefix) + std::to_string(number), Span::call_site());
 }
 

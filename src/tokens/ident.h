@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "tokens/token.h"
+#include "tokens/token_sink.h"
 
 namespace velmora {
 
@@ -18,11 +19,11 @@ std::optional<std::string> xid_ident_check(std::string_view text);
 // Appends one identifier with `span`: a text that starts with "r#" gives a raw
 // identifier named by the rest. An invalid text ends the expansion outright
 // (throws ExpansionFailure with a message naming the text).
-void append_ident(TokenStream& out, std::string_view text, Span span);
+void append_ident(TokenSink& out, std::string_view text, Span span);
 
 // `prefix` followed by `number` in decimal, with the call-site span ("arg", 0
 // gives `arg0`).
-void append_formatted_ident(TokenStream& out, std::string_view prefix, size_t number);
+void append_formatted_ident(TokenSink& out, std::string_view prefix, size_t number);
 
 // True when `text` (without "r#") is a valid identifier by the ASCII rules
 // alone; non-ASCII texts are `xid_ident_check`'s business.

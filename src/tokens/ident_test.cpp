@@ -13,8 +13,9 @@ namespace {
 // The message of the failure that appending `text` ends in, or "" if none.
 std::string failure_of(std::string_view text) {
   TokenStream out;
+  StreamSink sink(out);
   try {
-    append_ident(out, text, Span::call_site());
+    append_ident(sink, text, Span::call_site());
   } catch (const ExpansionFailure& failure) {
     EXPECT_TRUE(out.empty());
     return failure.message;
@@ -24,10 +25,11 @@ std::string failure_of(std::string_view text) {
 
 TEST(AppendIdent, PlainRawAndKeywords) {
   TokenStream out;
-  append_ident(out, "self", Span::call_site());
-  append_ident(out, "r#type", Span{7});
-  append_ident(out, "_", Span::call_site());
-  append_ident(out, "Self", Span::call_site());
+  StreamSink sink(out);
+  append_ident(sink, "self", Span::call_site());
+  append_ident(sink, "r#type", Span{7});
+  append_ident(sink, "_", Span::call_site());
+  append_ident(sink, "Self", Span::call_site());
   ASSERT_EQ(out.size(), 4u);
   EXPECT_TRUE(out[0].is_ident("self"));
   EXPECT_TRUE(out[0].span.is_call_site());
@@ -59,8 +61,9 @@ TEST(AppendIdent, RefusesInvalidTexts) {
 
 TEST(AppendIdent, NonAsciiTextsFollowTheXidTables) {
   TokenStream out;
-  append_ident(out, "caf\xC3\xA9", Span::call_site());
-  append_ident(out, "r#\xCE\xB1", Span::call_site());
+  StreamSink sink(out);
+  append_ident(sink, "caf\xC3\xA9", Span::call_site());
+  append_ident(sink, "r#\xCE\xB1", Span::call_site());
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].text(), "caf\xC3\xA9");
   EXPECT_TRUE(out[1].raw());
@@ -85,8 +88,9 @@ TEST(XidIdentCheck, StartAndContinue) {
 
 TEST(AppendFormattedIdent, PrefixAndDecimalAtTheCallSite) {
   TokenStream out;
-  append_formatted_ident(out, "arg", 12);
-  append_formatted_ident(out, "arg", 0);
+  StreamSink sink(out);
+  append_formatted_ident(sink, "arg", 12);
+  append_formatted_ident(sink, "arg", 0);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_TRUE(out[0].is_ident("arg12"));
   EXPECT_TRUE(out[0].span.is_call_site());

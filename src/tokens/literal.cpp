@@ -86,18 +86,19 @@ std::string escape_string_content(std::string_view text) {
   return escape_string_content(text, ApostropheEscape::Unchanged);
 }
 
-void append_string_literal(TokenStream& out, std::string_view text) {
-  out.push_literal(LiteralKind::Str, '"' + escape_string_content(text) + '"', 0, Span::call_site());
+void append_string_literal(TokenSink& out, std::string_view text) {
+  out.write_literal(LiteralKind::Str, '"' + escape_string_content(text) + '"', 0,
+                    Span::call_site());
 }
 
-void append_unsuffixed_integer(TokenStream& out, size_t value) {
-  out.push_literal(LiteralKind::Integer, std::to_string(value), 0, Span::call_site());
+void append_unsuffixed_integer(TokenSink& out, size_t value) {
+  out.write_literal(LiteralKind::Integer, std::to_string(value), 0, Span::call_site());
 }
 
-void append_usize_integer(TokenStream& out, size_t value) {
+void append_usize_integer(TokenSink& out, size_t value) {
   static constexpr std::string_view kSuffix = "usize";
-  out.push_literal(LiteralKind::Integer, std::to_string(value) + std::string(kSuffix),
-                   kSuffix.size(), Span::call_site());
+  out.write_literal(LiteralKind::Integer, std::to_string(value) + std::string(kSuffix),
+                    kSuffix.size(), Span::call_site());
 }
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tokens/token.h"
+#include "tokens/token_sink.h"
 
 namespace velmora {
 
@@ -28,10 +29,10 @@ std::string escape_string_content(std::string_view text, ApostropheEscape apostr
 std::string unicode_escape(char32_t c);
 
 // Appends a string literal of `text` with the call-site span.
-void append_string_literal(TokenStream& out, std::string_view text);
+void append_string_literal(TokenSink& out, std::string_view text);
 // `0`, `12`: an unsuffixed integer literal with the call-site span.
-void append_unsuffixed_integer(TokenStream& out, size_t value);
+void append_unsuffixed_integer(TokenSink& out, size_t value);
 // `3usize`: a usize-suffixed integer literal with the call-site span.
-void append_usize_integer(TokenStream& out, size_t value);
+void append_usize_integer(TokenSink& out, size_t value);
 
 }  // namespace velmora

@@ -45,11 +45,12 @@ TEST(EscapeStringContent, DocCommentTextEscapesTheApostrophe) {
 
 TEST(AppendLiteral, WritesStringsAndIntegersAtTheCallSite) {
   TokenStream out;
-  append_string_literal(out, "a\"b");
-  append_unsuffixed_integer(out, 0);
-  append_unsuffixed_integer(out, 12);
-  append_usize_integer(out, 3);
-  append_usize_integer(out, 0);
+  StreamSink sink(out);
+  append_string_literal(sink, "a\"b");
+  append_unsuffixed_integer(sink, 0);
+  append_unsuffixed_integer(sink, 12);
+  append_usize_integer(sink, 3);
+  append_usize_integer(sink, 0);
   ASSERT_EQ(out.size(), 5u);
   EXPECT_EQ(out[0].literal_kind(), LiteralKind::Str);
   EXPECT_EQ(out[0].text(), "\"a\\\"b\"");

@@ -76,8 +76,7 @@ ArenaRef ArenaRef::make_new() {
 }
 
 // The count is kept with the compiler's atomic builtins, which GCC and Clang
-// share: <atomic> would cost every unit that holds this file a tenth of a
-// second to parse.
+// share, so that no unit that holds this file parses <atomic> for it.
 ArenaRef::ArenaRef(const ArenaRef& other) noexcept : arena_(other.arena_) {
   if (arena_ != nullptr) __atomic_fetch_add(&arena_->owners_, 1, __ATOMIC_RELAXED);
 }
@@ -129,7 +128,7 @@ void Token::set_spacing(Spacing spacing) {
 
 void Token::set_group_spans(Span close_span, Span whole_span) {
   if (!is_group_open()) return;
-  payload_.group = GroupSpans{close_span, whole_span};
+  payload_.group = CloseAndWhole{close_span, whole_span};
 }
 
 Token Token::moved_to(Span to) const {
@@ -252,7 +251,7 @@ void TokenStream::push_literal(LiteralKind kind, std::string_view text, uint32_t
 
 size_t TokenStream::open_group(Delimiter delimiter, Span open_span) {
   tokens_.push_back(Token::make(TokenKind::GroupOpen, static_cast<uint32_t>(delimiter), open_span));
-  tokens_.back().payload_.group = Token::GroupSpans{};
+  tokens_.back().payload_.group = Token::CloseAndWhole{};
   return tokens_.size() - 1;
 }
 

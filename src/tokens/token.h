@@ -28,6 +28,14 @@ struct Span {
   friend constexpr bool operator!=(Span a, Span b) { return a.handle != b.handle; }
 };
 
+// The three spans of a delimited group: its opening and closing delimiters,
+// and the whole group.
+struct GroupSpans {
+  Span open;
+  Span close;
+  Span whole;
+};
+
 enum class TokenKind : uint8_t { Ident, Punct, Literal, GroupOpen, GroupClose };
 
 enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
@@ -219,13 +227,14 @@ class Token {
   static constexpr unsigned kInnerShift = 5;
   static constexpr unsigned kPunctShift = 8;
 
-  struct GroupSpans {
+  // A group's spans besides the opening one, which is `span`.
+  struct CloseAndWhole {
     Span close;
     Span whole;
   };
   union Payload {
     const TextRecord* text;
-    GroupSpans group;
+    CloseAndWhole group;
   };
 
   bool has_text() const { return is_ident() || is_literal(); }

@@ -10,6 +10,19 @@ void StreamSink::write(const Token& token) {
   out_.push(token);
 }
 
+void StreamSink::write_punct(char c, Spacing spacing, Span span) {
+  out_.push_punct(c, spacing, span);
+}
+
+void StreamSink::write_ident(std::string_view text, bool raw, Span span) {
+  out_.push_ident(text, raw, span);
+}
+
+void StreamSink::write_literal(LiteralKind kind, std::string_view text, uint32_t suffix_len,
+                               Span span) {
+  out_.push_literal(kind, text, suffix_len, span);
+}
+
 void StreamSink::open_group(Delimiter delimiter, Span open, Span close, Span whole) {
   open_.push_back(OpenGroup{out_.open_group(delimiter, open), close, whole});
 }

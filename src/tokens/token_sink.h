@@ -1,12 +1,23 @@
-// Where a generator's output goes as it is made: a sink receives the tokens in
-// order, without the whole output ever being held by the writer. A group
-// arrives as an open with all three of its spans, its contents, then a
-// close; a run of whole trees copied from a stream arrives in one call, so
-// that a writer pays one virtual call per run rather than per token.
+// Where every token the core writes goes as it is made: a generator's output,
+// a re-emitted item, an error report. A sink receives the tokens in order,
+// without the whole output ever being held by the writer, through three
+// kinds of call:
+//   - a run of whole trees of a stream (template text, input parts), in one
+//     call, so that a writer pays one virtual call per run rather than per
+//     token, and a sink may look at the run as a whole: its texts live as
+//     long as the stream does, and it can tell call-site tokens from input
+//     ones by their spans;
+//   - one token of a stream, or one made by the writer from its parts (a
+//     punctuation, an identifier or a literal whose text lives for the call);
+//   - a group as an open with all three of its spans, its contents, then a
+//     close.
+// A stream is written by appending to it through a StreamSink.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "tokens/token.h"
@@ -21,6 +32,11 @@ class TokenSink {
   // One token that is neither end of a group; its text lives at least for
   // the call.
   virtual void write(const Token& token) = 0;
+  // Tokens made from their parts; a text lives at least for the call.
+  virtual void write_punct(char c, Spacing spacing, Span span) = 0;
+  virtual void write_ident(std::string_view text, bool raw, Span span) = 0;
+  virtual void write_literal(LiteralKind kind, std::string_view text, uint32_t suffix_len,
+                             Span span) = 0;
   virtual void open_group(Delimiter delimiter, Span open, Span close, Span whole) = 0;
   // Closes the innermost group that `open_group` opened.
   virtual void close_group() = 0;
@@ -47,6 +63,9 @@ class CountingSink final : public TokenSink {
     count_ += trees.size();
   }
   void write(const Token& /*token*/) override { ++count_; }
+  void write_punct(char, Spacing, Span) override { ++count_; }
+  void write_ident(std::string_view, bool, Span) override { ++count_; }
+  void write_literal(LiteralKind, std::string_view, uint32_t, Span) override { ++count_; }
   void open_group(Delimiter, Span, Span, Span) override { ++count_; }
   void close_group() override { ++count_; }
   using TokenSink::write;
@@ -79,6 +98,10 @@ class StreamSink final : public TokenSink {
 
   void write(std::span<const Token> trees, const TokenStream& owner) override;
   void write(const Token& token) override;
+  void write_punct(char c, Spacing spacing, Span span) override;
+  void write_ident(std::string_view text, bool raw, Span span) override;
+  void write_literal(LiteralKind kind, std::string_view text, uint32_t suffix_len,
+                     Span span) override;
   void open_group(Delimiter delimiter, Span open, Span close, Span whole) override;
   void close_group() override;
   using TokenSink::write;

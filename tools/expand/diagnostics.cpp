@@ -4,28 +4,11 @@
 #include <cstdint>
 
 #include "lex/literal_check.h"
+#include "tokens/error.h"
 
 namespace velmora::expand_tool {
 
 namespace {
-
-// Entries of `:: core :: compile_error !` before the brace group.
-constexpr size_t report_prefix_size = 7;
-
-bool is_report_at(const TokenStream& tokens, size_t i) {
-  if (i + report_prefix_size + 2 >= tokens.size()) return false;
-  auto path_separator = [&](size_t at) {
-    return tokens[at].is_punct(':') && tokens[at].spacing() == Spacing::Joint &&
-           tokens[at + 1].is_punct(':');
-  };
-  const Token& group = tokens[i + report_prefix_size];
-  const Token& literal = tokens[i + report_prefix_size + 1];
-  return path_separator(i) && tokens[i + 2].is_ident("core") && path_separator(i + 3) &&
-         tokens[i + 5].is_ident("compile_error") && tokens[i + 6].is_punct('!') &&
-         group.is_group_open(Delimiter::Brace) && group.inner_size() == 1 && literal.is_literal() &&
-         (literal.literal_kind() == LiteralKind::Str ||
-          literal.literal_kind() == LiteralKind::RawStr);
-}
 
 // The source line around byte `offset`, without its line break.
 std::string_view line_at(std::string_view source, size_t offset) {
@@ -93,21 +76,21 @@ std::string render_snippet(const SourceRange& start, const SourceRange& end,
 void collect_error_reports(const TokenStream& expansion, CallSite call_site,
                            std::vector<Diagnostic>& into) {
   for (size_t i = 0; i < expansion.size();) {
-    if (!is_report_at(expansion, i)) {
+    const std::optional<RenderedReport> report = report_at(expansion, i);
+    if (!report) {
       i += expansion[i].tree_size();
       continue;
     }
-    const Token& group = expansion[i + report_prefix_size];
     Diagnostic diagnostic;
-    diagnostic.message = string_literal_value(expansion[i + report_prefix_size + 1].text());
-    diagnostic.start = expansion[i].span;
-    diagnostic.end = group.span.is_call_site() ? diagnostic.start : group.span;
+    diagnostic.message = string_literal_value(report->message->text());
+    diagnostic.start = report->start;
+    diagnostic.end = report->end.is_call_site() ? diagnostic.start : report->end;
     if (diagnostic.start.is_call_site()) {
       diagnostic.start = call_site.start;
       diagnostic.end = call_site.end;
     }
     into.push_back(std::move(diagnostic));
-    i += report_prefix_size + group.tree_size();
+    i += report->size;
   }
 }
 

@@ -46,22 +46,34 @@ void append_group_head(std::string& line, Delimiter delimiter, Span open, Span c
   append_span(line, whole, spans);
 }
 
+void append_punct(std::string& line, char c, Spacing spacing) {
+  line += "punct ";
+  line += c;
+  line += spacing == Spacing::Joint ? " joint" : " alone";
+}
+
+void append_ident(std::string& line, std::string_view text, bool raw) {
+  line += "ident ";
+  if (raw) line += "r#";
+  line += text;
+}
+
+void append_literal(std::string& line, std::string_view text) {
+  line += "literal ";
+  line += text;
+}
+
 // The head of a tree that is no group.
 void append_token(std::string& line, const Token& token, const SpanTable* spans) {
   switch (token.kind()) {
     case TokenKind::Ident:
-      line += "ident ";
-      if (token.raw()) line += "r#";
-      line += token.text();
+      append_ident(line, token.text(), token.raw());
       break;
     case TokenKind::Punct:
-      line += "punct ";
-      line += token.punct();
-      line += token.spacing() == Spacing::Joint ? " joint" : " alone";
+      append_punct(line, token.punct(), token.spacing());
       break;
     case TokenKind::Literal:
-      line += "literal ";
-      line += token.text();
+      append_literal(line, token.text());
       break;
     case TokenKind::GroupOpen:
     case TokenKind::GroupClose:
@@ -87,6 +99,28 @@ void TokenDumpSink::write(std::span<const Token> trees, const TokenStream& /*own
 void TokenDumpSink::write(const Token& token) {
   start_line();
   append_token(line_, token, spans_);
+  end_line();
+}
+
+void TokenDumpSink::write_punct(char c, Spacing spacing, Span span) {
+  start_line();
+  append_punct(line_, c, spacing);
+  append_span(line_, span, spans_);
+  end_line();
+}
+
+void TokenDumpSink::write_ident(std::string_view text, bool raw, Span span) {
+  start_line();
+  append_ident(line_, text, raw);
+  append_span(line_, span, spans_);
+  end_line();
+}
+
+void TokenDumpSink::write_literal(LiteralKind /*kind*/, std::string_view text,
+                                  uint32_t /*suffix_len*/, Span span) {
+  start_line();
+  append_literal(line_, text);
+  append_span(line_, span, spans_);
   end_line();
 }
 

@@ -31,6 +31,10 @@ class TokenDumpSink final : public TokenSink {
 
   void write(std::span<const Token> trees, const TokenStream& owner) override;
   void write(const Token& token) override;
+  void write_punct(char c, Spacing spacing, Span span) override;
+  void write_ident(std::string_view text, bool raw, Span span) override;
+  void write_literal(LiteralKind kind, std::string_view text, uint32_t suffix_len,
+                     Span span) override;
   void open_group(Delimiter delimiter, Span open, Span close, Span whole) override;
   void close_group() override;
   using TokenSink::write;
