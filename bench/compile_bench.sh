@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# compile_bench.sh [--cold-only | --rustc-only] [N] [RUNS]: what the macros
-# cost inside the compiler. With --cold-only, step 3 alone (RUNS as the
-# second argument); with --rustc-only, step 2 alone.
+# compile_bench.sh [--cold-only | --rustc-only | --ide-only] [N] [RUNS]: what
+# the macros cost inside the compiler. With --cold-only, step 3 alone (RUNS
+# as the second argument); with --rustc-only, step 2 alone; with --ide-only,
+# step 5 alone.
 #
 #  1. `cargo check` of a generated crate (N structs, N/4 enums, N/10 impl
 #     blocks; N=1000 by default), only that crate (its dependencies built
@@ -23,6 +24,10 @@
 #     folder each run, RUNS interleaved pairs, medians of the wall and CPU
 #     (user + system) times.
 #  4. Peak memory of `velmora-expand --tokens` on 10 MB inputs.
+#  5. In the IDE's proc-macro server (the ide_server test, skipped where the
+#     toolchain has none), one expansion of the example host's `impl Math`
+#     beside the same with bench/syn_yardstick's macro, both built as cargo
+#     builds them for an IDE (the dev profile), and their ratio.
 #
 # Everything it writes goes to build/compile_bench/.
 set -euo pipefail
@@ -31,6 +36,7 @@ mode=all
 case ${1:-} in
   --cold-only) mode=cold && shift ;;
   --rustc-only) mode=rustc && shift ;;
+  --ide-only) mode=ide && shift ;;
 esac
 n=${1:-1000}
 runs=${2:-5}
@@ -97,8 +103,21 @@ all_cold_builds() {
   echo " on eight, its wall at most 0.8x the yardstick's)"
 }
 
+# ide_server_cost: step 5.
+ide_server_cost() {
+  echo "== one expansion of impl Math in the IDE's proc-macro server, beside the syn yardstick"
+  (cd "$root/bench/syn_yardstick" && cargo build --offline -q)
+  (cd "$root/rust" && env -u CARGO_TARGET_DIR VELMORA_IDE_YARDSTICK="$work/target/debug/libsyn_yardstick.so" \
+    cargo test --offline -q -p velmora_ui_tests --test ide_server expansions_in_the_server_are_the_tools \
+    -- --nocapture 2>&1) | grep -E '^(one expansion|the same with)|ignored' || true
+}
+
 if [[ $mode == cold ]]; then
   all_cold_builds
+  exit
+fi
+if [[ $mode == ide ]]; then
+  ide_server_cost
   exit
 fi
 
@@ -255,3 +274,4 @@ for input in contracttype:big_struct:20 derive:big_struct:20 derive:big_enum:60 
     printf "%-24s %5.1f MB input, peak %7.1f MB = %6.1fx the input (target: at most %sx)%s\n", m,
       bytes / 1048576, kb / 1024, kb * 1024 / bytes, target, status == 0 ? "" : " FAILED (exit " status ")" }'
 done
+ide_server_cost
