@@ -135,6 +135,8 @@ class Encoder {
     std::vector<uint8_t> records;
     records.reserve(4 * stream_.size());
     std::string text;
+    // Most entries print in a few bytes; what is longer grows the text.
+    text.reserve(8 * stream_.size());
     for (size_t i = 0; i < stream_.size();) {
       const size_t run_end = text_run_end(plan, i);
       if (run_end - i < kShortestTextRun) {

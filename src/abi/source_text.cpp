@@ -1,5 +1,8 @@
 #include "abi/source_text.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "abi/codec.h"
 
 namespace velmora::abi {
@@ -48,45 +51,64 @@ bool spacing_is_sayable(const Token& token, const Token* next, bool next_is_saya
 }  // namespace
 
 SourceTextPlan::SourceTextPlan(const TokenStream& stream)
-    : stream_(&stream), unsayable_before_(stream.size() + 1, 0) {
+    : stream_(&stream), unsayable_before_(stream.size() + 1) {
   // Each punctuation depends on the entry after it, so the entries are
-  // judged from the last to the first.
-  std::vector<bool> sayable(stream.size() + 1, false);
-  for (size_t i = stream.size(); i-- > 0;) {
-    const Token& token = stream[i];
-    sayable[i] = sayable_apart_from_spacing(token) &&
-                 (!token.is_punct() ||
-                  spacing_is_sayable(token, i + 1 < stream.size() ? &stream[i + 1] : nullptr,
-                                     sayable[i + 1]));
+  // judged from the last to the first, each mark left one place on for the
+  // count that follows.
+  const std::vector<Token>& tokens = stream.tokens();
+  const size_t size = tokens.size();
+  bool next_sayable = false;
+  for (size_t i = size; i-- > 0;) {
+    const Token& token = tokens[i];
+    const bool sayable =
+        sayable_apart_from_spacing(token) &&
+        (!token.is_punct() ||
+         spacing_is_sayable(token, i + 1 < size ? &tokens[i + 1] : nullptr, next_sayable));
+    unsayable_before_[i + 1] = sayable ? 0 : 1;
+    next_sayable = sayable;
   }
-  for (size_t i = 0; i < stream.size(); ++i)
-    unsayable_before_[i + 1] = unsayable_before_[i] + (sayable[i] ? 0 : 1);
+  unsayable_before_[0] = 0;
+  for (size_t i = 1; i <= size; ++i)
+    unsayable_before_[i] += unsayable_before_[i - 1];
 }
 
 void write_source(const TokenStream& stream, size_t begin, size_t end, std::string& out) {
+  // Sized first, then written with plain stores: the text is most of what
+  // the core hands over.
+  size_t bound = 0;
+  for (size_t i = begin; i < end; ++i)
+    bound += stream[i].text().size() + 3;
+  const size_t start = out.size();
+  out.resize(start + bound);
+  char* cursor = out.data() + start;
+  const auto put = [&](std::string_view text) {
+    std::memcpy(cursor, text.data(), text.size());
+    cursor += text.size();
+  };
   for (size_t i = begin; i < end; ++i) {
     const Token& token = stream[i];
     switch (token.kind()) {
       case TokenKind::Ident:
-        if (token.raw()) out += "r#";
-        out += token.text();
+        if (token.raw()) put("r#");
+        put(token.text());
         break;
       case TokenKind::Literal:
-        out += token.text();
+        put(token.text());
         break;
       case TokenKind::Punct:
-        out += token.punct();
+        *cursor++ = token.punct();
         if (token.spacing() == Spacing::Joint) continue;
         break;
       case TokenKind::GroupOpen:
-        out += open_text(token.delimiter());
+        put(open_text(token.delimiter()));
         break;
       case TokenKind::GroupClose:
-        out += close_text(token.delimiter());
+        put(close_text(token.delimiter()));
         break;
     }
-    out += ' ';
+    *cursor++ = ' ';
   }
+  out.resize(static_cast<size_t>(cursor - out.data()));
 }
 
 }  // namespace velmora::abi

@@ -10,37 +10,40 @@ use crate::buffer::{
 };
 
 /// The compiler's spans and trees behind the handles of one expansion's
-/// input, both indexed by handle. Handle 0 is the call site. A token's
-/// handle names the token too, a group's open handle the group (its close
-/// and whole handles name no tree): the core sends back by handle every
-/// input tree that comes back unchanged, as `abi/abi.h` says.
+/// input, indexed by handle. Handle 0 is the call site. A token's handle
+/// names the token too, a group's open handle the group (its close and
+/// whole handles name no tree): the core sends back by handle every input
+/// tree that comes back unchanged, as `abi/abi.h` says.
 pub struct InputTable {
-    spans: Vec<Span>,
-    trees: Vec<Option<TokenTree>>,
+    entries: Vec<(Span, Option<TokenTree>)>,
 }
 
 impl InputTable {
     pub fn new() -> InputTable {
         InputTable {
-            spans: vec![Span::call_site()],
-            trees: vec![None],
+            entries: vec![(Span::call_site(), None)],
         }
     }
 
     fn add(&mut self, span: Span, tree: Option<TokenTree>) -> [u8; 4] {
-        let handle = u32::try_from(self.spans.len()).expect("more than 4 billion input spans");
-        self.spans.push(span);
-        self.trees.push(tree);
+        let handle = self.entries.len() as u32;
+        if handle == u32::MAX {
+            panic!("more than 4 billion input spans");
+        }
+        self.entries.push((span, tree));
         handle.to_le_bytes()
     }
 
     pub fn span(&self, handle: u32) -> Option<Span> {
-        self.spans.get(handle as usize).copied()
+        match self.entries.get(handle as usize) {
+            Some((span, _)) => Some(*span),
+            None => None,
+        }
     }
 
     pub fn tree(&self, handle: u32) -> Option<&TokenTree> {
-        match self.trees.get(handle as usize) {
-            Some(Some(tree)) => Some(tree),
+        match self.entries.get(handle as usize) {
+            Some((_, Some(tree))) => Some(tree),
             _ => None,
         }
     }
@@ -58,9 +61,10 @@ fn delimiter_code(delimiter: Delimiter) -> u8 {
 /// Appends a record with a text: its header, span handle and length, then
 /// the text.
 fn put_text_record(out: &mut Vec<u8>, tag: u8, flags: u8, handle: [u8; 4], text: &str) {
-    let length = u32::try_from(text.len())
-        .expect("a token text longer than 4 GiB")
-        .to_le_bytes();
+    if text.len() > u32::MAX as usize {
+        panic!("a token text longer than 4 GiB");
+    }
+    let length = (text.len() as u32).to_le_bytes();
     out.extend_from_slice(&[
         tag, flags, handle[0], handle[1], handle[2], handle[3], length[0], length[1], length[2],
         length[3],
