@@ -482,20 +482,21 @@ TEST(Codec, TextRunsSayEveryTokenThatSourceGivesBackAsItIs) {
        BufferBuilder().open(VELMORA_DELIMITER_NONE, 0, 0, 0).bytes()},
   };
   for (const auto& c : cases) {
-    // a b ( a b TOKEN c d ) [ a b TOKEN ]
+    // N ( N TOKEN N ) [ N TOKEN ], N six names: runs long enough to go as
+    // text.
     TokenStream stream;
-    const auto names = [&](const char* first, const char* second) {
-      stream.push_ident(first, false, Span::call_site());
-      stream.push_ident(second, false, Span::call_site());
+    const auto names = [&] {
+      for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        stream.push_ident(name, false, Span::call_site());
     };
-    names("a", "b");
+    names();
     size_t group = stream.open_group(Delimiter::Parenthesis, Span::call_site());
-    names("a", "b");
+    names();
     c.push(stream);
-    names("c", "d");
+    names();
     stream.close_group(group, Span::call_site(), Span::call_site());
     group = stream.open_group(Delimiter::Bracket, Span::call_site());
-    names("a", "b");
+    names();
     c.push(stream);
     stream.close_group(group, Span::call_site(), Span::call_site());
     const std::vector<uint8_t> bytes = encode_as_result(stream);
@@ -510,7 +511,7 @@ TEST(Codec, TextRunsSayEveryTokenThatSourceGivesBackAsItIs) {
     if (c.record.empty()) {
       EXPECT_TRUE(bytes.size() > 2 &&
                   std::equal(one_run.begin(), one_run.end(), bytes.end() - 2, bytes.end()) &&
-                  bytes.size() == 6 + size_t{bytes[2]} + 2)
+                  bytes.size() == 6 + (bytes[2] | size_t{bytes[3]} << 8) + 2)
           << c.what << ": not one run of text";
     } else {
       EXPECT_TRUE(contains(bytes, c.record)) << c.what << ": not its record";

@@ -114,9 +114,10 @@ std::optional<uint8_t> input_tree_tag(const Token& token) {
                          "` lost its place in the input and cannot be given back to the compiler"};
 }
 
-// A run of text shorter than this goes as records: a text run costs the
-// adapter a group of the parsed text, which one token alone does not repay.
-constexpr size_t kShortestTextRun = 2;
+// A run of text of fewer entries than this goes as records: a text run costs
+// the adapter a group of the parsed text and the splicing of its contents,
+// which a few tokens do not repay (docs/measurements.md).
+constexpr size_t kShortestTextRun = 6;
 
 class Encoder {
  public:
