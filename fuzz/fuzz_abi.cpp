@@ -18,6 +18,7 @@
 #include "abi/codec.h"
 #include "lib/entries.h"
 #include "stream_checks.h"
+#include "testing/result_reader.h"
 
 namespace velmora::fuzz {
 namespace {
@@ -106,7 +107,7 @@ void check_result(uint32_t kind, const VelmoraResult& result, const abi::Decoded
   const std::span<const uint8_t> bytes(result.data, result.len);
   // Read back as the adapter reads it, the result is the core's own
   // expansion, token for token.
-  const abi::Decoded output = abi::decode_result(bytes, trees);
+  const abi::Decoded output = abi::testing::decode_result(bytes, trees);
   check(output.ok());
   const Expansion direct =
       expand(static_cast<MacroKind>(kind), TokenStream(), input.tokens.clone());
@@ -151,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The same bytes as a result, against the input trees they hold: the
   // result decoder refuses or gives a sound stream, never a crash.
-  abi::Decoded as_result = abi::decode_result(item, trees);
+  abi::Decoded as_result = abi::testing::decode_result(item, trees);
   if (as_result.ok()) {
     fuzz::check_stream(as_result.tokens, [](Span) { return true; });
   } else {

@@ -81,12 +81,7 @@ void encode_stream(const TokenStream& stream, std::vector<uint8_t>& out,
                    const InputTrees* trees = nullptr);
 
 // The same for a result: also with source text and text run records for
-// what text can say (abi/source_text.h).
+// what text can say (abi/abi.h).
 void encode_result(const TokenStream& stream, std::vector<uint8_t>& out, const InputTrees& trees);
-
-// Decodes a result of `encode_result` whose input tree records `trees`
-// knows, each replaced by the input's own tree and the text runs by what the
-// core's lexer makes of their text; a failure names the fault.
-Decoded decode_result(std::span<const uint8_t> bytes, const InputTrees& trees);
 
 }  // namespace velmora::abi

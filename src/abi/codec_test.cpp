@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "testing/buffer_builder.h"
+#include "testing/result_reader.h"
 #include "tokens/error.h"
 
 namespace velmora::abi {
 namespace {
 
 using testing::BufferBuilder;
+using testing::decode_result;
 
 struct LiteralCase {
   const char* text;

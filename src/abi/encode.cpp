@@ -1,12 +1,13 @@
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "abi/abi.h"
 #include "abi/codec.h"
-#include "abi/source_text.h"
 #include "tokens/error.h"
 
 namespace velmora::abi {
@@ -78,9 +79,9 @@ bool comes_back_unchanged(const TokenStream& stream, size_t first, const InputTr
                           std::vector<uint8_t>& scratch) {
   size_t end = first + stream[first].tree_size();
   if (end - first != tree.tree_size) return false;
-  std::vector<uint8_t> respanned_open;
+  std::array<uint8_t, kGroupOpenSize> respanned_open{};
   if (tree.respanned) {
-    respanned_open.assign(tree.bytes.begin(), tree.bytes.begin() + kGroupOpenSize);
+    std::memcpy(respanned_open.data(), tree.bytes.data(), kGroupOpenSize);
     std::memcpy(respanned_open.data() + 2, respanned_open.data() + 10, 4);
     std::memcpy(respanned_open.data() + 6, respanned_open.data() + 10, 4);
   }
@@ -112,6 +113,131 @@ std::optional<uint8_t> input_tree_tag(const Token& token) {
   const std::string text = token.is_ident() ? token.display_text() : std::string(token.text());
   throw ExpansionFailure{"the token `" + text +
                          "` lost its place in the input and cannot be given back to the compiler"};
+}
+
+// The part of a result that goes to the compiler as Rust source: runs of
+// whole trees that the macros wrote themselves, printed so that the
+// compiler's lexer gives back the very same tokens (layout in abi/abi.h).
+
+// Whether text can say `token` as it is, apart from its spacing: the lexer
+// gives every token it makes the call-site span, and makes no `$crate`, no
+// verbatim token and no invisible group. A literal written with its sign
+// would come back as a `-` and a literal. Raw identifiers and literals with
+// a suffix go as records too: a record says exactly what they are, where
+// text would leave it to how the lexer of the call site's edition reads them.
+bool sayable_apart_from_spacing(const Token& token) {
+  switch (token.kind()) {
+    case TokenKind::Ident:
+      return token.span.is_call_site() && !token.raw() && !is_given_back_by_handle(token);
+    case TokenKind::Literal:
+      return token.span.is_call_site() && !token.verbatim() && token.suffix_len() == 0 &&
+             !token.text().starts_with('-');
+    case TokenKind::Punct:
+      return token.span.is_call_site();
+    case TokenKind::GroupOpen:
+      return token.span.is_call_site() && token.close_span().is_call_site() &&
+             token.whole_span().is_call_site() && token.delimiter() != Delimiter::None;
+    case TokenKind::GroupClose:
+      return true;
+  }
+  return false;
+}
+
+// The lexer makes a punctuation joint exactly when another one follows it
+// with nothing between, and makes the `'` of a lifetime joint with its name;
+// a `'` elsewhere starts a character literal or is no token at all. So a
+// joint punctuation is said by printing the next one right after it, which
+// must then be in the text too, and must not start a comment with it (nor
+// `##`, which edition 2024 reserves).
+bool spacing_is_sayable(const Token& token, const Token* next, bool next_is_sayable) {
+  const char c = token.punct();
+  const bool joint = token.spacing() == Spacing::Joint;
+  if (c == '\'') return joint && next_is_sayable && next->is_ident();
+  if (!joint) return true;
+  if (!next_is_sayable || !next->is_punct() || next->punct() == '\'') return false;
+  const char after = next->punct();
+  return !(c == '/' && (after == '/' || after == '*')) && !(c == '#' && after == '#');
+}
+
+// Which trees of a stream source text can say: every entry at the call site
+// (a group's three spans too), no invisible group, and every spacing one that
+// the lexer would give the printed text.
+class SourceTextPlan {
+ public:
+  explicit SourceTextPlan(const TokenStream& stream);
+
+  // Whether the tree that starts at `stream[index]` can go as text.
+  bool is_text(size_t index) const {
+    const size_t end = index + (*stream_)[index].tree_size();
+    return unsayable_before_[end] == unsayable_before_[index];
+  }
+
+ private:
+  const TokenStream* stream_;
+  // The number of entries before each index that text cannot say.
+  std::vector<uint32_t> unsayable_before_;
+};
+
+SourceTextPlan::SourceTextPlan(const TokenStream& stream)
+    : stream_(&stream), unsayable_before_(stream.size() + 1) {
+  // Each punctuation depends on the entry after it, so the entries are
+  // judged from the last to the first, each mark left one place on for the
+  // count that follows.
+  const std::vector<Token>& tokens = stream.tokens();
+  const size_t size = tokens.size();
+  bool next_sayable = false;
+  for (size_t i = size; i-- > 0;) {
+    const Token& token = tokens[i];
+    const bool sayable =
+        sayable_apart_from_spacing(token) &&
+        (!token.is_punct() ||
+         spacing_is_sayable(token, i + 1 < size ? &tokens[i + 1] : nullptr, next_sayable));
+    unsayable_before_[i + 1] = sayable ? 0 : 1;
+    next_sayable = sayable;
+  }
+  unsayable_before_[0] = 0;
+  for (size_t i = 1; i <= size; ++i)
+    unsayable_before_[i] += unsayable_before_[i - 1];
+}
+
+// Appends the trees `stream[begin, end)` to `out` as source.
+void write_source(const TokenStream& stream, size_t begin, size_t end, std::string& out) {
+  // Sized first, then written with plain stores: the text is most of what
+  // the core hands over.
+  size_t bound = 0;
+  for (size_t i = begin; i < end; ++i)
+    bound += stream[i].text().size() + 3;
+  const size_t start = out.size();
+  out.resize(start + bound);
+  char* cursor = out.data() + start;
+  const auto put = [&](std::string_view text) {
+    std::memcpy(cursor, text.data(), text.size());
+    cursor += text.size();
+  };
+  for (size_t i = begin; i < end; ++i) {
+    const Token& token = stream[i];
+    switch (token.kind()) {
+      case TokenKind::Ident:
+        if (token.raw()) put("r#");
+        put(token.text());
+        break;
+      case TokenKind::Literal:
+        put(token.text());
+        break;
+      case TokenKind::Punct:
+        *cursor++ = token.punct();
+        if (token.spacing() == Spacing::Joint) continue;
+        break;
+      case TokenKind::GroupOpen:
+        put(open_text(token.delimiter()));
+        break;
+      case TokenKind::GroupClose:
+        put(close_text(token.delimiter()));
+        break;
+    }
+    *cursor++ = ' ';
+  }
+  out.resize(static_cast<size_t>(cursor - out.data()));
 }
 
 // A run of text of fewer entries than this goes as records: a text run costs

@@ -14,11 +14,13 @@
 #include "lib/entries.h"
 #include "testing/buffer_builder.h"
 #include "testing/held_result.h"
+#include "testing/result_reader.h"
 
 namespace velmora::abi {
 namespace {
 
 using testing::BufferBuilder;
+using testing::decode_result;
 using testing::HeldResult;
 
 HeldResult expand(uint32_t kind, const BufferBuilder& item) {
