@@ -4,12 +4,12 @@
 //!
 //! The stages of the core are declared once, for CMake and for this script:
 //! each folder whose CMake list calls `velmora_stage(NAME SOURCES... HEADERS
-//! HEADERS... USES STAGES...)`. A stage sees its own headers and the public
-//! ones (its `HEADERS`) of the stages it uses, directly or not, which the
-//! script checks of every include before it compiles anything. Each stage is one translation unit whatever the job
-//! count, so a file-local name stays in its stage, and a unit names the real
-//! files by their paths, so that two target folders run the same commands
-//! and a compiler cache serves both.
+//! HEADER... USES STAGE...)`. A stage sees its own headers and the public ones
+//! (after `HEADERS`) of the stages it uses, directly or not, which the script
+//! checks of every include before it compiles anything. Each stage is one
+//! translation unit whatever the job count, so a file-local name stays in its
+//! stage, and a unit names the real files by their paths, so that two target
+//! folders run the same commands and a compiler cache serves both.
 
 use std::env;
 use std::fs::{self, File};
