@@ -14,6 +14,10 @@ use std::path::{Path, PathBuf};
 /// The library that the core compiles into.
 const CORE_LIBRARY: &str = "velmora_core";
 
+/// The stage of the C interface that the adapter calls: the macro compiles it
+/// and the stages it uses, not those that only the tool and the tests use.
+const ENTRY_STAGE: &str = "abi";
+
 /// The adapter's copy of the ABI header's constants, included by
 /// `src/buffer.rs` by a path in the source rather than one in `OUT_DIR`,
 /// which would put the target folder into the crate's hash.
@@ -24,6 +28,7 @@ fn main() {
         PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("cargo sets CARGO_MANIFEST_DIR"));
     let core_dir = manifest_dir.join("core");
     let stages = cxx_build::or_fail(cxx_build::core_stages(&core_dir));
+    let stages = cxx_build::stages_under(ENTRY_STAGE, stages);
     check_abi_constants(
         &core_dir.join("abi/abi.h"),
         &manifest_dir.join(ABI_CONSTANTS),

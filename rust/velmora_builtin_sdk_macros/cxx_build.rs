@@ -3,13 +3,13 @@
 //! own sources too) into one static library and link it with the C++ runtime.
 //!
 //! The stages of the core are declared once, for CMake and for this script:
-//! each folder whose CMake list calls `velmora_stage(NAME SOURCES... USES
-//! STAGES...)`. A stage sees its own headers and those of the stages it uses,
-//! directly or not, which the script checks of every include before it
-//! compiles anything. Each stage is one translation unit whatever the job
-//! count, so a file-local name stays in its stage, and a unit names the real
-//! files by their paths, so that two target folders run the same commands
-//! and a compiler cache serves both.
+//! each folder whose CMake list calls `velmora_stage(NAME SOURCES... HEADERS
+//! HEADER... USES STAGE...)`. A stage sees its own headers and the public ones
+//! (after `HEADERS`) of the stages it uses, directly or not, which the script
+//! checks of every include before it compiles anything. Each stage is one
+//! translation unit whatever the job count, so a file-local name stays in its
+//! stage, and a unit names the real files by their paths, so that two target
+//! folders run the same commands and a compiler cache serves both.
 
 use std::env;
 use std::fs::{self, File};
@@ -33,11 +33,12 @@ pub fn or_fail<T>(result: Result<T, String>) -> T {
     result.unwrap_or_else(|message| fail(&message))
 }
 
-/// A stage of the core: its folder's name, its sources and the stages after
-/// `USES`.
+/// A stage of the core: its folder's name, its sources, its public headers
+/// (after `HEADERS`) and the stages after `USES`.
 pub struct Stage {
     pub name: String,
     pub sources: Vec<PathBuf>,
+    headers: Vec<String>,
     uses: Vec<String>,
 }
 
@@ -55,22 +56,36 @@ pub fn core_stages(core_dir: &Path) -> Result<Vec<Stage>, String> {
             .unwrap_or_default()
             .to_string_lossy()
             .into_owned();
-        let cmake = fs::read_to_string(folder.join("CMakeLists.txt")).unwrap_or_default();
-        let arguments = call_arguments(&cmake, "velmora_stage", &name);
-        let uses_at = arguments
-            .iter()
-            .position(|a| a == "USES")
-            .unwrap_or(arguments.len());
-        if uses_at > 0 {
-            stages.push(Stage {
-                name,
-                sources: arguments[..uses_at]
-                    .iter()
-                    .map(|s| folder.join(s))
-                    .collect(),
-                uses: arguments[uses_at..].iter().skip(1).cloned().collect(),
-            });
+        let list = folder.join("CMakeLists.txt");
+        let cmake = fs::read_to_string(&list).unwrap_or_default();
+        // The arguments up to the first keyword are the sources.
+        let mut lists = [Vec::new(), Vec::new(), Vec::new()];
+        let mut at = 0;
+        for argument in call_arguments(&cmake, "velmora_stage", &name) {
+            match argument.as_str() {
+                "HEADERS" => at = 1,
+                "USES" => at = 2,
+                _ => lists[at].push(argument),
+            }
         }
+        let [sources, headers, uses] = lists;
+        if sources.is_empty() {
+            continue;
+        }
+        if let Some(missing) = headers.iter().find(|h| !folder.join(h).is_file()) {
+            return Err(format!(
+                "{}: the {} stage lists the public header {}, which is not in its folder",
+                list.display(),
+                name,
+                missing
+            ));
+        }
+        stages.push(Stage {
+            name,
+            sources: sources.iter().map(|s| folder.join(s)).collect(),
+            headers,
+            uses,
+        });
     }
     if stages.is_empty() {
         return Err(format!(
@@ -89,17 +104,34 @@ pub fn core_stages(core_dir: &Path) -> Result<Vec<Stage>, String> {
     Ok(stages)
 }
 
+/// The stages that `top` uses, directly or not, and `top` itself: what a
+/// library whose entry is in `top` compiles.
+// The macro's build script picks its stages so; the tool's compiles them all.
+#[allow(dead_code)]
+pub fn stages_under(top: &str, stages: Vec<Stage>) -> Vec<Stage> {
+    let under: Vec<String> = match stages.iter().find(|stage| stage.name == top) {
+        Some(stage) => visible_stages(stage, &stages)
+            .iter()
+            .map(|seen| seen.name.clone())
+            .collect(),
+        None => Vec::new(),
+    };
+    stages
+        .into_iter()
+        .filter(|stage| under.contains(&stage.name))
+        .collect()
+}
+
 /// The stages whose headers `stage` sees: itself and every stage it uses,
 /// directly or through another, as the CMake build's public links give.
-fn visible_stages<'a>(stage: &'a Stage, stages: &'a [Stage]) -> Vec<&'a str> {
-    let mut visible = vec![stage.name.as_str()];
+fn visible_stages<'a>(stage: &'a Stage, stages: &'a [Stage]) -> Vec<&'a Stage> {
+    let mut visible = vec![stage];
     let mut next = 0;
     while next < visible.len() {
-        let current = visible[next];
-        for seen in stages.iter().filter(|s| s.name == current) {
-            for used in &seen.uses {
-                if !visible.contains(&used.as_str()) {
-                    visible.push(used);
+        for used in &visible[next].uses {
+            for seen in stages.iter().filter(|s| &s.name == used) {
+                if !visible.iter().any(|v| v.name == seen.name) {
+                    visible.push(seen);
                 }
             }
         }
@@ -109,8 +141,10 @@ fn visible_stages<'a>(stage: &'a Stage, stages: &'a [Stage]) -> Vec<&'a str> {
 }
 
 /// Checks that the sources of `stage` and the headers in its folder include,
-/// of the core, only headers of the `visible` stages (`"stage/header.h"`).
-fn check_includes(stage: &Stage, visible: &[&str]) -> Result<(), String> {
+/// of the core, only headers of the `visible` stages (`"stage/header.h"`),
+/// and of those beside `stage` only the public ones; a public header of
+/// `stage`, which the stages above read, includes only public headers too.
+fn check_includes(stage: &Stage, visible: &[&Stage]) -> Result<(), String> {
     let mut files = stage.sources.clone();
     let folder = stage.sources[0].parent().expect("a source is in a folder");
     for entry in fs::read_dir(folder).map_err(|e| format!("reading {}: {}", folder.display(), e))? {
@@ -122,14 +156,21 @@ fn check_includes(stage: &Stage, visible: &[&str]) -> Result<(), String> {
         }
     }
     for file in files {
+        let public_file = file.file_name().map_or(false, |name| {
+            stage.headers.iter().any(|h| h.as_str() == name)
+        });
         for line in read(&file)?.lines() {
             let quoted = line.trim_start().strip_prefix("#include \"");
             let header = quoted.and_then(|quoted| quoted.split('"').next());
-            let owner = header
-                .and_then(|header| header.split_once('/'))
-                .map(|(owner, _)| owner);
-            if let (Some(header), Some(owner)) = (header, owner) {
-                if !visible.contains(&owner) {
+            let split = header.and_then(|header| header.split_once('/'));
+            let (header, (owner, name)) = match (header, split) {
+                (Some(header), Some(split)) => (header, split),
+                _ => continue,
+            };
+            let owner_stage = match visible.iter().find(|seen| seen.name == owner) {
+                Some(owner_stage) => owner_stage,
+                None => {
+                    let names: Vec<&str> = visible.iter().map(|s| s.name.as_str()).collect();
                     return Err(format!(
                         "{} includes \"{}\", a header of the {} stage, which the {} stage does \
                          not use: a stage includes only along the flow, its own headers and those \
@@ -139,10 +180,40 @@ fn check_includes(stage: &Stage, visible: &[&str]) -> Result<(), String> {
                         header,
                         owner,
                         stage.name,
-                        visible.join(", ")
+                        names.join(", ")
                     ));
                 }
+            };
+            let public = owner_stage.headers.iter().any(|h| h == name);
+            if public || (owner == stage.name && !public_file) {
+                continue;
             }
+            let public_ones = format!(
+                "the {} stage's are {}, as the HEADERS of its velmora_stage call say",
+                owner,
+                owner_stage.headers.join(", ")
+            );
+            return Err(if owner == stage.name {
+                format!(
+                    "{}, a public header of the {} stage, includes \"{}\", which is internal to \
+                     it: the stages above read a public header and see no other, so it includes \
+                     only public headers; {}",
+                    file.display(),
+                    stage.name,
+                    header,
+                    public_ones
+                )
+            } else {
+                format!(
+                    "{} includes \"{}\", a header internal to the {} stage: the {} stage sees \
+                     only the public headers of the stages it uses; {}",
+                    file.display(),
+                    header,
+                    owner,
+                    stage.name,
+                    public_ones
+                )
+            });
         }
     }
     Ok(())

@@ -1,5 +1,6 @@
 #include "lex/literal_check.h"
 
+#include "lex/scan.h"
 #include "unicode/utf8.h"
 
 namespace velmora::lexing {

@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "lex/scan.h"
-
 namespace velmora::lexing {
+
+// A literal as the lexer's scan cuts it (lex/scan.h, which stays in this stage).
+struct RawToken;
 
 struct LiteralFault {
   // Byte range within the literal's text.

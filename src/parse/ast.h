@@ -16,10 +16,8 @@
 // and may outlive both.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <span>
 #include <vector>
 
@@ -77,36 +75,15 @@ class OptionalToken {
   const Token* token_ = nullptr;
 };
 
-// Lists of an item's nodes (fields, attributes, parameters), in chunks whose elements
-// never move, so that each list stays where it was put and a node refers to
-// its list by a span. Short lists share chunks, so that many small ones take
-// no heap block each; a long list is a chunk of its own.
+// Lists of an item's nodes (fields, attributes, parameters), in chunks whose
+// elements never move, so that each list stays where it was put and a node
+// refers to its list by a span. The parser fills them (parse/node_store.h).
 template <typename Node>
 class NodeStore {
  public:
   // Moves the elements of `nodes` into the store, in one piece, and gives
   // where they went. `nodes` is left empty.
-  std::span<const Node> add(std::vector<Node>& nodes) {
-    if (nodes.empty()) return {};
-    if (nodes.size() >= kChunk) {
-      const std::vector<Node>& own = chunks_.emplace_back(std::move(nodes));
-      nodes.clear();
-      return own;
-    }
-    // A shared chunk never grows past the room reserved for it. Chunks
-    // start small, for the many items that have few lists.
-    if (shared_ >= chunks_.size() ||
-        chunks_[shared_].capacity() - chunks_[shared_].size() < nodes.size()) {
-      shared_ = chunks_.size();
-      chunks_.emplace_back().reserve(std::max(next_chunk_, nodes.size()));
-      next_chunk_ = std::min(2 * next_chunk_, kChunk);
-    }
-    std::vector<Node>& chunk = chunks_[shared_];
-    const size_t first = chunk.size();
-    std::move(nodes.begin(), nodes.end(), std::back_inserter(chunk));
-    nodes.clear();
-    return std::span<const Node>(chunk).subspan(first);
-  }
+  std::span<const Node> add(std::vector<Node>& nodes);
 
  private:
   static constexpr size_t kChunk = 256;

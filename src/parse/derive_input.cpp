@@ -3,6 +3,7 @@
 #include "parse/expressions.h"
 #include "parse/generics.h"
 #include "parse/names.h"
+#include "parse/node_store.h"
 #include "parse/parser.h"
 #include "parse/types.h"
 

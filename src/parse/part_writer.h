@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "parse/ast.h"
+#include "parse/node_store.h"
 #include "tokens/token.h"
 
 namespace velmora::parse {

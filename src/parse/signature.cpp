@@ -6,6 +6,7 @@
 #include "parse/attributes.h"
 #include "parse/generics.h"
 #include "parse/names.h"
+#include "parse/node_store.h"
 #include "parse/types.h"
 
 namespace velmora::parse {

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <utility>
 
-#include "token_dump.h"
+#include "dump/token_dump.h"
 
 namespace velmora::testing {
 

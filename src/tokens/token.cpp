@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "tokens/text_arena.h"
+
 namespace velmora {
 
 namespace {
@@ -35,6 +37,26 @@ std::string_view open_text(Delimiter delimiter) {
 std::string_view close_text(Delimiter delimiter) {
   const std::string_view pair = delimiter_pair(delimiter);
   return pair.substr(pair.size() / 2);
+}
+
+TextArena* TextArena::make_owned() {
+  return new TextArena;
+}
+
+// The count is kept with the compiler's atomic builtins, which GCC and Clang
+// share, so that no unit that holds this file parses <atomic> for it.
+void TextArena::add_owner(TextArena* arena) {
+  __atomic_fetch_add(&arena->owners_, 1, __ATOMIC_RELAXED);
+}
+
+void TextArena::drop_owner(TextArena* arena) {
+  // The release and acquire order every owner's writes to the arena before
+  // its deletion.
+  if (__atomic_fetch_sub(&arena->owners_, 1, __ATOMIC_ACQ_REL) == 1) delete arena;
+}
+
+bool TextArena::has_one_owner() const {
+  return __atomic_load_n(&owners_, __ATOMIC_ACQUIRE) == 1;
 }
 
 void TextArena::reserve(size_t bytes) {
@@ -68,36 +90,6 @@ TextArena::~TextArena() {
     delete[] chunk;
 }
 
-ArenaRef ArenaRef::make_new() {
-  ArenaRef ref;
-  ref.arena_ = new TextArena;
-  ref.arena_->owners_ = 1;
-  return ref;
-}
-
-// The count is kept with the compiler's atomic builtins, which GCC and Clang
-// share, so that no unit that holds this file parses <atomic> for it.
-ArenaRef::ArenaRef(const ArenaRef& other) noexcept : arena_(other.arena_) {
-  if (arena_ != nullptr) __atomic_fetch_add(&arena_->owners_, 1, __ATOMIC_RELAXED);
-}
-
-ArenaRef& ArenaRef::operator=(ArenaRef other) noexcept {
-  std::swap(arena_, other.arena_);
-  return *this;
-}
-
-bool ArenaRef::is_only_owner() const {
-  return arena_ != nullptr && __atomic_load_n(&arena_->owners_, __ATOMIC_ACQUIRE) == 1;
-}
-
-ArenaRef::~ArenaRef() {
-  // The release and acquire order every owner's writes to the arena before
-  // its deletion.
-  if (arena_ != nullptr && __atomic_fetch_sub(&arena_->owners_, 1, __ATOMIC_ACQ_REL) == 1) {
-    delete arena_;
-  }
-}
-
 void TextArena::rewind() {
   if (chunks_.empty()) return;
   for (auto chunk = chunks_.begin(); chunk != chunks_.end() - 1; ++chunk)
@@ -108,18 +100,19 @@ void TextArena::rewind() {
 }
 
 namespace {
-thread_local ExpansionTexts* innermost_expansion = nullptr;
+thread_local TextArena* innermost_expansion = nullptr;
 }  // namespace
 
+TextArena* innermost_expansion_arena() {
+  return innermost_expansion;
+}
+
 ExpansionTexts::ExpansionTexts()
-    : arena_(ArenaRef::make_new()), outer_(std::exchange(innermost_expansion, this)) {}
+    : arena_(TextArena::make_owned()), outer_(std::exchange(innermost_expansion, arena_)) {}
 
 ExpansionTexts::~ExpansionTexts() {
   innermost_expansion = outer_;
-}
-
-const ArenaRef* ExpansionTexts::current() {
-  return innermost_expansion != nullptr ? &innermost_expansion->arena_ : nullptr;
+  TextArena::drop_owner(arena_);
 }
 
 void Token::set_spacing(Spacing spacing) {
@@ -144,7 +137,9 @@ std::string Token::display_text() const {
   return out;
 }
 
-TokenStream::~TokenStream() = default;
+TokenStream::~TokenStream() {
+  drop_arenas();
+}
 
 TokenStream::TokenStream(TokenStream&& other) noexcept
     : tokens_(std::move(other.tokens_)),
@@ -156,6 +151,7 @@ TokenStream::TokenStream(TokenStream&& other) noexcept
 
 TokenStream& TokenStream::operator=(TokenStream&& other) noexcept {
   if (this != &other) {
+    drop_arenas();
     tokens_ = std::move(other.tokens_);
     arenas_ = std::move(other.arenas_);
     own_ = std::exchange(other.own_, nullptr);
@@ -165,9 +161,15 @@ TokenStream& TokenStream::operator=(TokenStream&& other) noexcept {
   return *this;
 }
 
+void TokenStream::drop_arenas() {
+  for (TextArena* arena : arenas_)
+    TextArena::drop_owner(arena);
+  arenas_.clear();
+}
+
 void TokenStream::clear() {
   tokens_.clear();
-  arenas_.clear();
+  drop_arenas();
   own_ = nullptr;
 }
 
@@ -175,15 +177,20 @@ TokenStream TokenStream::clone() const {
   TokenStream copy;
   copy.tokens_ = tokens_;
   copy.arenas_ = arenas_;
+  for (TextArena* arena : arenas_)
+    TextArena::add_owner(arena);
   return copy;
 }
 
 TextArena& TokenStream::own_arena() {
   if (own_ == nullptr) {
-    const ArenaRef* expansion = ExpansionTexts::current();
-    ArenaRef arena = expansion != nullptr ? *expansion : ArenaRef::make_new();
-    own_ = arena.get();
-    share_arena(arena);
+    TextArena* expansion = innermost_expansion_arena();
+    if (expansion != nullptr) {
+      share_arena(expansion);
+      own_ = expansion;
+    } else {
+      reserve_texts(0);
+    }
   }
   return *own_;
 }
@@ -193,23 +200,28 @@ const TextRecord* TokenStream::store(std::string_view text, uint32_t suffix_len)
 }
 
 void TokenStream::reserve_texts(size_t bytes) {
-  ArenaRef arena = ArenaRef::make_new();
-  arena->reserve(bytes);
-  own_ = arena.get();
-  arenas_.push_back(std::move(arena));
+  TextArena* arena = TextArena::make_owned();
+  try {
+    arenas_.push_back(arena);
+  } catch (...) {
+    TextArena::drop_owner(arena);
+    throw;
+  }
+  own_ = arena;
+  own_->reserve(bytes);
 }
 
 void TokenStream::reuse() {
   tokens_.clear();
-  if (arenas_.size() == 1 && arenas_.front().get() == own_ && arenas_.front().is_only_owner()) {
+  if (arenas_.size() == 1 && arenas_.front() == own_ && own_->has_one_owner()) {
     own_->rewind();
     return;
   }
-  arenas_.clear();
+  drop_arenas();
   reserve_texts(0);
 }
 
-void TokenStream::share_arena(const ArenaRef& arena) {
+void TokenStream::share_arena(TextArena* arena) {
   // A stream mostly shares with the streams it shared with lately, so only
   // the latest few arenas are searched: a stream that gathers the outputs of
   // many expansions would otherwise search a list as long as their number
@@ -217,11 +229,13 @@ void TokenStream::share_arena(const ArenaRef& arena) {
   // costs a reference, never a text.
   constexpr size_t kRecentArenas = 16;
   const auto recent_end = arenas_.rbegin() + std::min(arenas_.size(), kRecentArenas);
-  if (std::find(arenas_.rbegin(), recent_end, arena) == recent_end) arenas_.push_back(arena);
+  if (std::find(arenas_.rbegin(), recent_end, arena) != recent_end) return;
+  arenas_.push_back(arena);
+  TextArena::add_owner(arena);
 }
 
 void TokenStream::share_texts(const TokenStream& other) {
-  for (const ArenaRef& arena : other.arenas_)
+  for (TextArena* arena : other.arenas_)
     share_arena(arena);
 }
 

@@ -61,8 +61,10 @@ enum class LiteralKind : uint8_t {
   Verbatim,    // a text that lexes as no one literal (see Token::verbatim)
 };
 
-// The text of an identifier or a literal, stored once in a TextArena: its
-// length, the bytes of it that are a literal's suffix, then the bytes.
+// The text of an identifier or a literal, stored once in an arena of texts
+// (tokens/text_arena.h, internal to this stage): its length, the bytes of it
+// that are a literal's suffix, then the bytes. Here because Token::text(),
+// which every stage calls in its loops, reads it inline.
 struct TextRecord {
   uint32_t size;
   uint32_t suffix_len;
@@ -70,62 +72,7 @@ struct TextRecord {
   std::string_view text() const { return {reinterpret_cast<const char*>(this + 1), size}; }
 };
 
-// Append-only storage for token texts. Records never move once written, so a
-// token may point at one for as long as the arena lives; the streams that hold
-// such tokens share the arena's ownership (see ArenaRef).
-class TextArena {
- public:
-  TextArena() = default;
-  ~TextArena();
-  TextArena(const TextArena&) = delete;
-  TextArena& operator=(const TextArena&) = delete;
-
-  // Sizes the next chunk for `bytes` of texts, so that a caller that knows
-  // them in advance (the lexer, from its source) fills one chunk.
-  void reserve(size_t bytes);
-  const TextRecord* add(std::string_view text, uint32_t suffix_len);
-  // Forgets every text, keeping the last chunk's storage for the next ones;
-  // only for an arena whose texts no token refers to any more.
-  void rewind();
-
- private:
-  std::byte* next_ = nullptr;
-  size_t left_ = 0;
-  size_t last_chunk_ = 0;
-  size_t next_chunk_ = 256;
-  static constexpr size_t kMaxChunk = size_t{1} << 20;
-
-  std::vector<std::byte*> chunks_;
-
-  friend class ArenaRef;
-  // The ArenaRefs that own the arena, counted atomically: the streams of a
-  // template made once are shared by the expansions of every thread.
-  size_t owners_ = 0;
-};
-
-// One owner of a TextArena, which the last owner frees. A counted pointer of
-// its own rather than std::shared_ptr, whose header and code every unit that
-// holds a stream would otherwise compile; its copies and its destructor stay
-// out of line for the same reason.
-class ArenaRef {
- public:
-  ArenaRef() = default;
-  // The first owner of a new, empty arena.
-  static ArenaRef make_new();
-  ArenaRef(const ArenaRef& other) noexcept;
-  ArenaRef(ArenaRef&& other) noexcept : arena_(other.arena_) { other.arena_ = nullptr; }
-  ArenaRef& operator=(ArenaRef other) noexcept;
-  ~ArenaRef();
-
-  TextArena* get() const { return arena_; }
-  TextArena* operator->() const { return arena_; }
-  // Whether this is the arena's one owner (false for no arena).
-  bool is_only_owner() const;
-  friend bool operator==(const ArenaRef& a, const ArenaRef& b) { return a.arena_ == b.arena_; }
-
- private:
-  TextArena* arena_ = nullptr;
-};
+class TextArena;
 
 // The texts that the core makes during one expansion share one arena, rather
 // than one for each of the many small streams a generator builds: while an
@@ -139,12 +86,9 @@ class ExpansionTexts {
   ExpansionTexts(const ExpansionTexts&) = delete;
   ExpansionTexts& operator=(const ExpansionTexts&) = delete;
 
-  // The arena of the innermost expansion on this thread, if any.
-  static const ArenaRef* current();
-
  private:
-  ArenaRef arena_;
-  ExpansionTexts* outer_;
+  TextArena* arena_;
+  TextArena* outer_;
 };
 
 // One entry of a stream: 16 bytes whatever its kind. Which accessors mean
@@ -326,14 +270,15 @@ class TokenStream {
   const TextRecord* store(std::string_view text, uint32_t suffix_len);
   // Keeps `arena` alive with this stream, unless it is among the arenas the
   // stream listed last.
-  void share_arena(const ArenaRef& arena);
+  void share_arena(TextArena* arena);
   void share_texts(const TokenStream& other);
+  void drop_arenas();
 
   std::vector<Token> tokens_;
-  // Every arena that a text of tokens_ lives in. Shared with the streams the
-  // tokens came from, so that no text outlives its storage, whichever stream
-  // goes first.
-  std::vector<ArenaRef> arenas_;
+  // Every arena that a text of tokens_ lives in, each owned by the stream
+  // once for each time it is listed. Shared with the streams the tokens came
+  // from, so that no text outlives its storage, whichever stream goes first.
+  std::vector<TextArena*> arenas_;
   // Where texts pushed into this stream go; also one of arenas_.
   TextArena* own_ = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "tokens/text_arena.h"
 #include "tokens/token_sink.h"
 
 namespace velmora {
@@ -273,7 +274,7 @@ TEST(ExpansionTexts, StreamsOfAnExpansionShareOneArena) {
   }
   EXPECT_EQ(kept[0].text(), "a");
   EXPECT_EQ(kept[1].text(), "b");
-  EXPECT_EQ(ExpansionTexts::current(), nullptr);
+  EXPECT_EQ(innermost_expansion_arena(), nullptr);
 }
 
 TEST(Token, DisplayTextAndLiteralSuffix) {

@@ -18,7 +18,8 @@
 #include "rustfmt.h"
 #include "source_input.h"
 #include "standard_output.h"
-#include "token_dump.h"
+
+#include "dump/token_dump.h"
 
 namespace velmora::expand_tool {
 

@@ -1,4 +1,6 @@
-use crate::cxx_build::{core_stages, jobserver_auth, probe_compiler, run_all, Machine, Slots};
+use crate::cxx_build::{
+    core_stages, jobserver_auth, probe_compiler, run_all, stages_under, Machine, Slots, Stage,
+};
 use std::fs;
 use std::io::{Read, Write};
 use std::path::{Path, PathBuf};
@@ -14,25 +16,31 @@ fn scratch(name: &str) -> PathBuf {
 }
 
 /// A core of three stages, unicode <- tokens <- parse, each with a source
-/// and a header, plus `extra` files written over them.
+/// and a public header (unicode and parse an internal one too), plus `extra`
+/// files written over them.
 fn small_core(name: &str, extra: &[(&str, &str)]) -> PathBuf {
     let core = scratch(name);
     let files = [
-        ("unicode/CMakeLists.txt", "velmora_stage(unicode utf8.cpp)"),
+        (
+            "unicode/CMakeLists.txt",
+            "velmora_stage(unicode utf8.cpp HEADERS utf8.h)",
+        ),
         ("unicode/utf8.cpp", "#include \"unicode/utf8.h\"\n"),
         ("unicode/utf8.h", "#include <string>\n"),
+        ("unicode/ranges.h", "#include <cstdint>\n"),
         (
             "tokens/CMakeLists.txt",
-            "velmora_stage(tokens token.cpp USES unicode)",
+            "velmora_stage(tokens token.cpp HEADERS token.h USES unicode)",
         ),
         ("tokens/token.cpp", "#include \"tokens/token.h\"\n"),
         ("tokens/token.h", "#include \"unicode/utf8.h\"\n"),
         (
             "parse/CMakeLists.txt",
-            "# the parser\nvelmora_stage(parse\n  cursor.cpp\n  USES tokens)\n",
+            "# the parser\nvelmora_stage(parse\n  cursor.cpp\n  HEADERS parser.h\n  USES tokens)\n",
         ),
         ("parse/cursor.cpp", "#include \"parse/cursor.h\"\n"),
         ("parse/cursor.h", "#include \"tokens/token.h\"\n"),
+        ("parse/parser.h", "#include \"tokens/token.h\"\n"),
     ];
     for (file, text) in files.iter().chain(extra) {
         let path = core.join(file);
@@ -52,30 +60,54 @@ fn the_stages_are_read_from_their_cmake_lists() {
     fs::remove_dir_all(&core).unwrap();
 }
 
-/// A file, what it includes, and the two stages that the refusal names
-/// (none when the include goes along the flow).
-const INCLUDES: &[(&str, &str, Option<(&str, &str)>)] = &[
+/// A file, what it includes, and what the refusal says, naming the stages
+/// (none when the include goes along the flow to a public header, or stays in
+/// its stage).
+const INCLUDES: &[(&str, &str, Option<&str>)] = &[
     (
         "tokens/token.cpp",
         "#include \"parse/cursor.h\"",
-        Some(("tokens", "parse")),
+        Some("a header of the parse stage, which the tokens stage"),
     ),
     (
         "tokens/token.h",
         "  #include \"parse/cursor.h\"",
-        Some(("tokens", "parse")),
+        Some("a header of the parse stage, which the tokens stage"),
     ),
     (
         "unicode/utf8.h",
         "#include \"tokens/token.h\"",
-        Some(("unicode", "tokens")),
+        Some("a header of the tokens stage, which the unicode stage"),
     ),
     (
         "parse/cursor.cpp",
         "#include \"testing/golden.h\"",
-        Some(("parse", "testing")),
+        Some("a header of the testing stage, which the parse stage"),
+    ),
+    (
+        "parse/cursor.cpp",
+        "#include \"unicode/ranges.h\"",
+        Some(
+            "\"unicode/ranges.h\", a header internal to the unicode stage: the parse stage sees \
+             only the public headers of the stages it uses; the unicode stage's are utf8.h",
+        ),
+    ),
+    (
+        "parse/parser.h",
+        "#include \"parse/cursor.h\"",
+        Some(
+            "a public header of the parse stage, includes \"parse/cursor.h\", which is internal \
+             to it",
+        ),
+    ),
+    (
+        "parse/CMakeLists.txt",
+        "velmora_stage(parse cursor.cpp HEADERS parser.h gone.h USES tokens)",
+        Some("the parse stage lists the public header gone.h, which is not in its folder"),
     ),
     ("parse/cursor.cpp", "#include \"unicode/utf8.h\"", None),
+    ("parse/cursor.h", "#include \"parse/parser.h\"", None),
+    ("unicode/utf8.cpp", "#include \"unicode/ranges.h\"", None),
     (
         "parse/cursor.h",
         "#include \"cursor_state.h\"\n#include <vector>",
@@ -84,20 +116,54 @@ const INCLUDES: &[(&str, &str, Option<(&str, &str)>)] = &[
 ];
 
 #[test]
-fn an_include_against_the_flow_names_both_stages() {
+fn an_include_against_the_flow_or_of_an_internal_header_names_both_stages() {
     for (i, (file, include, refused)) in INCLUDES.iter().enumerate() {
         let core = small_core(&format!("include_{}", i), &[(file, include)]);
         match (core_stages(&core), refused) {
             (Ok(_), None) => {}
-            (Err(message), Some((from, to))) => {
-                let named = format!("a header of the {} stage, which the {} stage", to, from);
-                assert!(message.contains(&named), "{}: {}", file, message);
+            (Err(message), Some(said)) => {
+                assert!(message.contains(said), "{}: {}", file, message);
                 assert!(message.contains(&core.join(file).display().to_string()));
             }
             (result, _) => panic!("{} with {}: {:?}", file, include, result.map(|_| ())),
         }
         fs::remove_dir_all(&core).unwrap();
     }
+}
+
+/// The macro compiles the stages under its entry, not a stage beside them
+/// that only the tool uses.
+#[test]
+fn the_stages_under_a_stage_are_those_it_uses() {
+    let core = small_core(
+        "under",
+        &[
+            (
+                "dump/CMakeLists.txt",
+                "velmora_stage(dump dump.cpp HEADERS dump.h USES tokens)",
+            ),
+            ("dump/dump.cpp", "#include \"parse/parser.h\"\n"),
+            ("dump/dump.h", ""),
+        ],
+    );
+    let message = core_stages(&core).err().expect("dump does not use parse");
+    assert!(
+        message.contains("which the dump stage does not use"),
+        "{}",
+        message
+    );
+    fs::write(core.join("dump/dump.cpp"), "#include \"tokens/token.h\"\n").unwrap();
+    let names =
+        |stages: Vec<Stage>| -> Vec<String> { stages.into_iter().map(|s| s.name).collect() };
+    assert_eq!(
+        names(stages_under("tokens", core_stages(&core).unwrap())),
+        ["tokens", "unicode"]
+    );
+    assert_eq!(
+        names(stages_under("parse", core_stages(&core).unwrap())),
+        ["parse", "tokens", "unicode"]
+    );
+    fs::remove_dir_all(&core).unwrap();
 }
 
 #[test]

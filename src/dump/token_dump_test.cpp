@@ -1,24 +1,21 @@
-#include "token_dump.h"
+#include "dump/token_dump.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "test_support.h"
 #include "testing/token_support.h"
 
-namespace velmora::expand_tool {
+namespace velmora {
 namespace {
 
-using testing::lex_ok;
-
-using velmora::testing::token_dump;
+using testing::lex_text;
+using testing::token_dump;
 
 TEST(TokenDumpTest, DumpsLexedTokensWithTheirPositions) {
   // Columns count characters, not bytes: `é` is one column.
-  SpanTable spans;
-  TokenStream tokens = lex_ok("fn é(x: a::b, r#type) {\n  \"s\" 1u8 }", spans);
-  EXPECT_EQ(token_dump(tokens, spans),
+  const testing::Source source = lex_text("fn é(x: a::b, r#type) {\n  \"s\" 1u8 }");
+  EXPECT_EQ(token_dump(source.tokens, source.spans),
             "ident fn 1:0-1:2\n"
             "ident é 1:3-1:4\n"
             "group ( 1:4-1:5 1:20-1:21 1:4-1:21\n"
@@ -56,8 +53,9 @@ TEST(TokenDumpTest, DumpsGeneratedTokensAtTheCallSite) {
 // The sink writes each line as it is given the token, so that what it is
 // handed in pieces dumps as the stream those pieces make.
 TEST(TokenDumpTest, TheSinkDumpsPiecesAsTheStreamTheyMake) {
-  SpanTable spans;
-  TokenStream run = lex_ok("a (b [c]) d", spans);
+  const testing::Source source = lex_text("a (b [c]) d");
+  const SpanTable& spans = source.spans;
+  const TokenStream& run = source.tokens;
   std::ostringstream piecewise;
   {
     TokenDumpSink sink(&spans, piecewise);
@@ -84,4 +82,4 @@ TEST(TokenDumpTest, TheSinkDumpsPiecesAsTheStreamTheyMake) {
 }
 
 }  // namespace
-}  // namespace velmora::expand_tool
+}  // namespace velmora

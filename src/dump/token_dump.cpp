@@ -1,4 +1,4 @@
-#include "token_dump.h"
+#include "dump/token_dump.h"
 
 #include <string>
 
