@@ -35,9 +35,16 @@ impl Level {
     }
 
     fn flush_trees(&mut self) {
-        if !self.trees.is_empty() {
-            let trees: TokenStream = self.trees.drain(..).collect();
-            self.streams.push(trees);
+        match self.trees.len() {
+            0 => {}
+            1 => {
+                let tree = self.trees.pop().unwrap();
+                self.streams.push(TokenStream::from(tree));
+            }
+            _ => {
+                let trees: TokenStream = self.trees.drain(..).collect();
+                self.streams.push(trees);
+            }
         }
     }
 
