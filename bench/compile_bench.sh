@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# compile_bench.sh [--cold-only] [N] [RUNS]: what the macros cost inside the
-# compiler. With --cold-only, step 3 alone (RUNS as the second argument).
+# compile_bench.sh [--cold-only | --rustc-only | --ide-only] [N] [RUNS]: what
+# the macros cost inside the compiler. With --cold-only, step 3 alone (RUNS
+# as the second argument); with --rustc-only, step 2 alone; with --ide-only,
+# step 5 alone.
 #
 #  1. `cargo check` of a generated crate (N structs, N/4 enums, N/10 impl
 #     blocks; N=1000 by default), only that crate (its dependencies built
@@ -8,8 +10,13 @@
 #     interleaved, medians of RUNS runs (5 by default): (a) with the macros,
 #     (b) with their expansion written out as source by velmora-expand. The
 #     overhead of the macros is a - b.
-#  2. Where the time of each form goes, by rustc's own pass timings, when a
-#     nightly toolchain is installed (skipped otherwise).
+#  2. With a nightly toolchain (skipped otherwise), the cost of the macros
+#     inside rustc above the expanded source, beside the same cost of the
+#     crate written on bench/syn_yardstick's macros, as a ratio to it: by
+#     rustc's own timings of its parse and expansion passes (medians of RUNS
+#     interleaved runs of the three crates on the CPUs RUSTC_CPUS, 0,1 by
+#     default), then by instructions inside those passes (callgrind, one run
+#     of each).
 #  3. A cold `cargo build` of the adapter crate (C++ core included) beside
 #     one of bench/syn_yardstick, the same macros on syn, quote and
 #     proc-macro2: release and dev, on two CPUs (COLD_CPUS, 0,1 by default;
@@ -17,19 +24,25 @@
 #     folder each run, RUNS interleaved pairs, medians of the wall and CPU
 #     (user + system) times.
 #  4. Peak memory of `velmora-expand --tokens` on 10 MB inputs.
+#  5. In the IDE's proc-macro server (the ide_server test, skipped where the
+#     toolchain has none), one expansion of the example host's `impl Math`
+#     beside the same with bench/syn_yardstick's macro, both built as cargo
+#     builds them for an IDE (the dev profile), and their ratio.
 #
 # Everything it writes goes to build/compile_bench/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cold_only=false
-if [[ ${1:-} == --cold-only ]]; then
-  cold_only=true
-  shift
-fi
+mode=all
+case ${1:-} in
+  --cold-only) mode=cold && shift ;;
+  --rustc-only) mode=rustc && shift ;;
+  --ide-only) mode=ide && shift ;;
+esac
 n=${1:-1000}
 runs=${2:-5}
 work=$root/build/compile_bench
 expand_tool=$root/build/bench/tools/expand/velmora-expand
+rustc_cpus=${RUSTC_CPUS:-0,1}
 export CARGO_TARGET_DIR=$work/target
 export CARGO_INCREMENTAL=0
 
@@ -90,8 +103,21 @@ all_cold_builds() {
   echo " on eight, its wall at most 0.8x the yardstick's)"
 }
 
-if $cold_only; then
+# ide_server_cost: step 5.
+ide_server_cost() {
+  echo "== one expansion of impl Math in the IDE's proc-macro server, beside the syn yardstick"
+  (cd "$root/bench/syn_yardstick" && cargo build --offline -q)
+  (cd "$root/rust" && env -u CARGO_TARGET_DIR VELMORA_IDE_YARDSTICK="$work/target/debug/libsyn_yardstick.so" \
+    cargo test --offline -q -p velmora_ui_tests --test ide_server expansions_in_the_server_are_the_tools \
+    -- --nocapture 2>&1) | grep -E '^(one expansion|the same with)|ignored' || true
+}
+
+if [[ $mode == cold ]]; then
   all_cold_builds
+  exit
+fi
+if [[ $mode == ide ]]; then
+  ide_server_cost
   exit
 fi
 
@@ -122,35 +148,100 @@ report() {
   awk -v n="$1" -v a="$a" -v b="$b" 'BEGIN { printf "%s overhead a - b:      %.3f s = %.1f%% of b (target: at most 10%%)\n", n, a - b, 100 * (a - b) / b }'
 }
 
-echo "== cargo check, N=$n ($runs runs each, interleaved)"
-check with_macros >/dev/null
-check expanded >/dev/null
-a_runs=() b_runs=()
-for _ in $(seq "$runs"); do
-  a_runs+=("$(check with_macros)")
-  b_runs+=("$(check expanded)")
-done
-report wall 1
-report cpu 2
+# cargo_checks: step 1.
+cargo_checks() {
+  echo "== cargo check, N=$n ($runs runs each, interleaved)"
+  check with_macros >/dev/null
+  check expanded >/dev/null
+  a_runs=() b_runs=()
+  for _ in $(seq "$runs"); do
+    a_runs+=("$(check with_macros)")
+    b_runs+=("$(check expanded)")
+  done
+  report wall 1
+  report cpu 2
+}
 
-if cargo +nightly --version >/dev/null 2>&1; then
-  echo "== where the time goes (rustc +nightly -Z time-passes, seconds)"
-  passes=(parse_crate expand_crate resolve_crate type_check_crate MIR_borrow_checking misc_checking_3 total)
-  for crate in with_macros expanded; do
-    touch "$work/$crate/src/lib.rs"
-    (cd "$work" && CARGO_TARGET_DIR=$work/target-nightly cargo +nightly rustc --offline -q \
-      -p "bench_$crate" --profile check -- -Z time-passes 2>&1) |
-      awk -v crate="$crate" -v names="${passes[*]}" '$1 == "time:" { t[$NF] = $2 + 0 }
-        END { printf "%-12s", crate; n = split(names, order, " ")
-              for (i = 1; i <= n; i++) printf " %s %.3f", order[i], t[order[i]]; printf "\n" }'
-  done | tee "$work/time-passes.txt"
-  # Expanding the macros stands in for parsing their output as source.
-  awk '{ for (i = 2; i < NF; i += 2) t[$1, $i] = $(i + 1) }
-    END { a = t["with_macros", "parse_crate"] + t["with_macros", "expand_crate"]
-          b = t["expanded", "parse_crate"] + t["expanded", "expand_crate"]
-          printf "macro expansion, net of parsing its output: %.3f s\n", a - b }' "$work/time-passes.txt"
+# rustc_nightly CRATE ARGS...: `cargo +nightly rustc` of CRATE alone (its
+# dependencies built beforehand) on the CPUs RUSTC_CPUS, with ARGS for rustc.
+# proc-macro2 would take nightly's unstable span API, whose features it names
+# as they were in its day; allowing only the one that still exists keeps it on
+# the stable API that the yardstick is measured with everywhere else.
+rustc_nightly() {
+  local crate=$1
+  shift
+  touch "$work/$crate/src/lib.rs"
+  (cd "$work" && CARGO_TARGET_DIR=$work/target-nightly RUSTFLAGS=-Zallow-features=proc_macro_span \
+    taskset -c "$rustc_cpus" cargo +nightly rustc --offline -q -p "bench_$crate" --profile check -- "$@" 2>&1)
+}
+# cost_row NAME A B YARDSTICK: a figure of each crate, the costs of the macros
+# and the yardstick above the expanded source, and their ratio.
+cost_row() {
+  awk -v n="$1" -v a="$2" -v b="$3" -v y="$4" 'BEGIN {
+    printf "%-26s macros %s, expanded %s, yardstick %s: above the expanded source %.4g vs %.4g, ratio %.3f\n",
+      n, a, b, y, a - b, y - b, (a - b) / (y - b) }'
+}
+# rustc_cost: step 2, the cost of the macros inside rustc above the expanded
+# source, as a ratio to the yardstick's: by time (parse + expansion passes,
+# medians of RUNS interleaved runs) and by instructions (callgrind, counting
+# inside rustc's parse and expansion only).
+rustc_cost() {
+  if ! cargo +nightly --version >/dev/null 2>&1; then
+    echo "== (no nightly toolchain: rustc's pass timings skipped)"
+    return
+  fi
+  local crates=(with_macros expanded with_yardstick) crate
+  echo "== inside rustc (+nightly -Z time-passes, CPUs $rustc_cpus, $runs runs each, interleaved)"
+  for crate in "${crates[@]}"; do rustc_nightly "$crate" >/dev/null; done
+  declare -A seconds
+  for _ in $(seq "$runs"); do
+    for crate in "${crates[@]}"; do
+      seconds[$crate]+="$(rustc_nightly "$crate" -Z time-passes |
+        awk '$1 == "time:" { t[$NF] = $2 + 0 } END { printf "%.3f\n", t["parse_crate"] + t["expand_crate"] }') "
+    done
+  done
+  local medians=()
+  for crate in "${crates[@]}"; do
+    printf '%-15s parse + expand [%s]\n' "$crate" "${seconds[$crate]% }"
+    medians+=("$(printf '%s\n' ${seconds[$crate]} | median)")
+  done
+  cost_row "seconds (medians):" "${medians[@]}"
+  echo "(target: at most 0.4 times the yardstick's, aim 0.3)"
+  if ! command -v valgrind >/dev/null; then
+    echo "== (no valgrind: instruction counts skipped)"
+    return
+  fi
+  # The wrapper runs the measured crate's rustc under callgrind and every
+  # other rustc as it is.
+  cat >"$work/callgrind-rustc.sh" <<'WRAPPER'
+#!/usr/bin/env bash
+rustc=$1
+shift
+case " $* " in
+  *" --crate-name bench_"*) exec valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+    --collect-atstart=no '--toggle-collect=*parse_crate_from_file*' \
+    '--toggle-collect=*MacroExpander*expand_crate*' "$rustc" "$@" ;;
+esac
+exec "$rustc" "$@"
+WRAPPER
+  chmod +x "$work/callgrind-rustc.sh"
+  echo "== instructions inside rustc's parse and expansion (callgrind, -Z no-analysis)"
+  local counts=()
+  for crate in "${crates[@]}"; do
+    counts+=("$(RUSTC_WRAPPER=$work/callgrind-rustc.sh rustc_nightly "$crate" -Z no-analysis |
+      awk '/Collected :/ { print $NF }')")
+  done
+  cost_row "instructions:" "${counts[@]}"
+  echo "(target: at most 0.45 times the yardstick's)"
+}
+
+if [[ $mode == all ]]; then
+  cargo_checks
 fi
-
+rustc_cost
+if [[ $mode == rustc ]]; then
+  exit
+fi
 all_cold_builds
 
 echo "== peak memory of velmora-expand --tokens on 10 MB inputs"
@@ -183,3 +274,4 @@ for input in contracttype:big_struct:20 derive:big_struct:20 derive:big_enum:60 
     printf "%-24s %5.1f MB input, peak %7.1f MB = %6.1fx the input (target: at most %sx)%s\n", m,
       bytes / 1048576, kb / 1024, kb * 1024 / bytes, target, status == 0 ? "" : " FAILED (exit " status ")" }'
 done
+ide_server_cost

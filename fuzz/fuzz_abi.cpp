@@ -3,9 +3,10 @@
 // buffer with a reason and gives back exactly the bytes it accepted (verbatim
 // tokens among them); the whole call accepts what the decoder accepts (but a
 // verbatim token that cannot go back by its handle) and answers with a result
-// whose records are sound once its input group and input token records are
-// replaced by the input trees that they stand for, and whose other records
-// the adapter can make: none is a verbatim token.
+// that reads back, its input trees and text runs replaced by what they stand
+// for, as the core's own expansion of the input, and whose other records the
+// adapter can make: none is a verbatim token. The same bytes read as a
+// result are refused or give a sound stream.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,9 @@
 
 #include "abi/abi.h"
 #include "abi/codec.h"
+#include "lib/entries.h"
 #include "stream_checks.h"
+#include "testing/result_reader.h"
 
 namespace velmora::fuzz {
 namespace {
@@ -37,42 +40,38 @@ size_t record_size(std::span<const uint8_t> bytes, size_t at) {
     case VELMORA_TAG_GROUP_OPEN:
       return 14;
     case VELMORA_TAG_GROUP_CLOSE:
+    case VELMORA_TAG_TEXT_RUN:
       return 2;
     case VELMORA_TAG_INPUT_GROUP:
     case VELMORA_TAG_INPUT_TOKEN:
       return 6;
+    case VELMORA_TAG_SOURCE_TEXT:
+      return 6 + read_u32(bytes, at + 2);
   }
   check(false);
   return 0;
 }
 
-bool is_input_tree_record(uint8_t tag) {
-  return tag == VELMORA_TAG_INPUT_GROUP || tag == VELMORA_TAG_INPUT_TOKEN;
-}
-
-struct SplitOutput {
-  std::vector<uint8_t> plain;    // every input tree record replaced by the input's bytes
-  std::vector<uint8_t> written;  // the records that the adapter makes itself
-};
-
-SplitOutput split_output(std::span<const uint8_t> output, const abi::InputTrees& trees) {
-  SplitOutput split;
+// The records that the adapter makes itself: all but the source text, the
+// text runs and the input tree records.
+std::vector<uint8_t> written_records(std::span<const uint8_t> output) {
+  std::vector<uint8_t> written;
   for (size_t at = 0; at < output.size();) {
     check(output.size() - at >= 2);
-    size_t size = record_size(output, at);
+    const size_t size = record_size(output, at);
     check(output.size() - at >= size);
-    if (is_input_tree_record(output[at])) {
-      const abi::InputTrees::Tree* tree = trees.find(Span{read_u32(output, at + 2)});
-      check(tree != nullptr);
-      check((tree->bytes[0] == VELMORA_TAG_GROUP_OPEN) == (output[at] == VELMORA_TAG_INPUT_GROUP));
-      split.plain.insert(split.plain.end(), tree->bytes.begin(), tree->bytes.end());
-    } else {
-      split.plain.insert(split.plain.end(), output.begin() + at, output.begin() + at + size);
-      split.written.insert(split.written.end(), output.begin() + at, output.begin() + at + size);
+    switch (output[at]) {
+      case VELMORA_TAG_SOURCE_TEXT:
+      case VELMORA_TAG_TEXT_RUN:
+      case VELMORA_TAG_INPUT_GROUP:
+      case VELMORA_TAG_INPUT_TOKEN:
+        break;
+      default:
+        written.insert(written.end(), output.begin() + at, output.begin() + at + size);
     }
     at += size;
   }
-  return split;
+  return written;
 }
 
 std::vector<uint32_t> handles_of(const TokenStream& stream) {
@@ -96,7 +95,7 @@ bool is_lost_verbatim_token(const VelmoraResult& result) {
   return message.find("cannot be given back to the compiler") != std::string_view::npos;
 }
 
-void check_result(const VelmoraResult& result, const abi::Decoded& input,
+void check_result(uint32_t kind, const VelmoraResult& result, const abi::Decoded& input,
                   const abi::InputTrees& trees) {
   check(result.len == 0 || result.data != nullptr);
   if (result.failed) {
@@ -105,11 +104,17 @@ void check_result(const VelmoraResult& result, const abi::Decoded& input,
     return;
   }
   check(input.ok());
-  const SplitOutput split = split_output(std::span<const uint8_t>(result.data, result.len), trees);
-  abi::Decoded output = abi::decode_stream(split.plain);
+  const std::span<const uint8_t> bytes(result.data, result.len);
+  // Read back as the adapter reads it, the result is the core's own
+  // expansion, token for token.
+  const abi::Decoded output = abi::testing::decode_result(bytes, trees);
   check(output.ok());
-  // Input trees are whole groups or single tokens, so what is left pairs up.
-  abi::Decoded written = abi::decode_stream(split.written);
+  const Expansion direct =
+      expand(static_cast<MacroKind>(kind), TokenStream(), input.tokens.clone());
+  check(!direct.failed && output.tokens == direct.tokens);
+  // Input trees are whole groups or single tokens and text runs whole
+  // trees, so what is left pairs up.
+  abi::Decoded written = abi::decode_stream(written_records(bytes));
   check(written.ok());
   check(std::none_of(written.tokens.begin(), written.tokens.end(),
                      [](const Token& token) { return token.verbatim(); }));
@@ -142,7 +147,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   VelmoraResult result = velmora_expand(kind, nullptr, 0, item.data(), item.size());
-  fuzz::check_result(result, decoded, trees);
+  fuzz::check_result(kind, result, decoded, trees);
   velmora_result_free(result);
+
+  // The same bytes as a result, against the input trees they hold: the
+  // result decoder refuses or gives a sound stream, never a crash.
+  abi::Decoded as_result = abi::testing::decode_result(item, trees);
+  if (as_result.ok()) {
+    fuzz::check_stream(as_result.tokens, [](Span) { return true; });
+  } else {
+    fuzz::check(!as_result.failure.empty());
+  }
   return 0;
 }

@@ -24,14 +24,37 @@
  *   3    group open    delimiter: 0 ( ), 1 { },    u32 open span, u32 close span,
  *                      2 [ ], 3 invisible          u32 whole span
  *   4    group close   0                           nothing
- *   5    input group   0                           u32 open span
+ *   5    input group   bit 0: respanned            u32 open span
  *   6    input token   0                           u32 span
+ *   7    source text   0                           u32 len, len bytes of UTF-8
+ *                                                  (Rust source)
+ *   8    text run      0                           nothing
  *
  * Group open and group close records pair up like brackets around the records
  * of the group's contents. An input group record appears only in results: it
  * stands for the whole input group (delimiters and contents) whose open span
  * has that handle, unchanged, so that the adapter hands back the compiler's
- * own group instead of rebuilding it token by token.
+ * own group instead of rebuilding it token by token. Respanned, it stands for
+ * that group with its contents unchanged but all three spans the group's
+ * whole span, as when a group is rebuilt around the input's own tokens; the
+ * adapter hands back the compiler's group with its span set to its whole
+ * span.
+ *
+ * Source text and text run records appear only in results, and let the
+ * compiler parse what the macros write themselves in one go instead of
+ * being handed it token by token. A result holds at most one source text
+ * record, and then as its first record: a sequence of parenthesized groups
+ * in Rust source, one per run, each holding a run of whole token trees of
+ * the result that all carry the call-site span (delimiters included), none
+ * of them an invisible group. Each text run record stands, in order, for the
+ * contents of the next of those groups, with the call-site span: parsed as
+ * the compiler parses source, they are the very tokens of the run, spacing
+ * included. The core leaves a token out of the text, and writes its record,
+ * where source could not say it so: a joint punctuation that is not followed
+ * by one in the run (but for the `'` of a lifetime), a `/` joint with a `/`
+ * or `*` (a comment), a `#` joint with a `#` (reserved in edition 2024), a
+ * lone `'`, a raw identifier, a literal with a suffix or one that begins with
+ * `-`.
  *
  * Identifier and literal records carry every identifier and literal the
  * compiler hands over, including some that no macro can make with
@@ -40,9 +63,10 @@
  * an IDE's proc-macro server hands over while the user types, which rustc's
  * lexer never makes (literals such as `0x`, `1e` or `'ab'`, identifiers such
  * as `r#crate` or `r#_`). An input token record appears only in results: it
- * stands for the input identifier or literal record whose span has that
- * handle, unchanged, and the adapter hands back the compiler's own token.
- * Results use it for those tokens and nothing else, so the adapter can make
+ * stands for the input identifier, punctuation or literal record whose span
+ * has that handle, unchanged, and the adapter hands back the compiler's own
+ * token. Results use it for every input token that comes back unchanged, the
+ * only way back for those that no macro can make, so the adapter can make
  * every identifier and literal record of a result.
  *
  * Literal records carry no kind: the core classifies a literal from its text
@@ -77,10 +101,12 @@ enum {
   VELMORA_TAG_GROUP_OPEN = 3,
   VELMORA_TAG_GROUP_CLOSE = 4,
   VELMORA_TAG_INPUT_GROUP = 5,
-  VELMORA_TAG_INPUT_TOKEN = 6
+  VELMORA_TAG_INPUT_TOKEN = 6,
+  VELMORA_TAG_SOURCE_TEXT = 7,
+  VELMORA_TAG_TEXT_RUN = 8
 };
 
-enum { VELMORA_FLAG_RAW = 1, VELMORA_FLAG_JOINT = 1 };
+enum { VELMORA_FLAG_RAW = 1, VELMORA_FLAG_JOINT = 1, VELMORA_FLAG_RESPANNED = 1 };
 
 /* The delimiter byte of a group open record. */
 enum {

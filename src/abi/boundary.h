@@ -56,7 +56,7 @@ VelmoraResult run_expansion(uint32_t kind, std::span<const uint8_t> attr,
                                std::move(item_tokens.tokens));
     if (expansion.failed) return failed_result(expansion.failure_message);
     std::vector<uint8_t> bytes;
-    encode_stream(expansion.tokens, bytes, &trees);
+    encode_result(expansion.tokens, bytes, trees);
     return succeeded_result(std::move(bytes));
   });
 }

@@ -80,7 +80,7 @@ TEST(Boundary, CoreReceivesTheDecodedStreamsAndItsOutputIsEncoded) {
   ASSERT_FALSE(result.failed()) << result.text();
   std::vector<uint8_t> bytes(result.bytes().begin(), result.bytes().end());
   EXPECT_EQ(bytes,
-            BufferBuilder().punct('#', 0).ident("struct", 2).ident("S", 3).punct(';', 4).bytes());
+            BufferBuilder().punct('#', 0).input_token(2).input_token(3).input_token(4).bytes());
 }
 
 TEST(Boundary, UnchangedInputTreesOfTheItemComeBackByHandle) {
@@ -91,24 +91,23 @@ TEST(Boundary, UnchangedInputTreesOfTheItemComeBackByHandle) {
                            .close()
                            .ident("$crate", 6)
                            .punct(':', 7, true)
-                           .punct(':', 8)
-                           .ident("S", 9);
+                           .punct(':', 8);
   HeldResult result = run(
       [](MacroKind, TokenStream, TokenStream i) {
         Expansion expansion;
         expansion.tokens = std::move(i);
+        expansion.tokens[expansion.tokens.size() - 1].set_spacing(Spacing::Joint);
         return expansion;
       },
       item.span());
   ASSERT_FALSE(result.failed()) << result.text();
   std::vector<uint8_t> bytes(result.bytes().begin(), result.bytes().end());
   EXPECT_EQ(bytes, BufferBuilder()
-                       .ident("S", 1)
+                       .input_token(1)
                        .input_group(2)
                        .input_token(6)
-                       .punct(':', 7, true)
-                       .punct(':', 8)
-                       .ident("S", 9)
+                       .input_token(7)
+                       .punct(':', 8, true)
                        .bytes());
 }
 

@@ -14,10 +14,11 @@
 namespace velmora::abi {
 
 // The input's trees that the adapter can hand back to the compiler as they
-// came: its groups, and its identifiers and literals that no macro could
-// write itself. The encoder recognises such a tree when it comes back
-// unchanged and sends the adapter an input group or input token record in its
-// place.
+// came: its groups and its single tokens. The encoder recognises such a tree
+// when it comes back unchanged and sends the adapter an input group or input
+// token record in its place, which the adapter answers with the compiler's
+// own tree; for an identifier or a literal that no macro could write itself
+// (`$crate`, a verbatim token) that is the only way back.
 class InputTrees {
  public:
   // `span` is the tree's first span (a group's open span); `tree_size` counts
@@ -25,15 +26,22 @@ class InputTrees {
   // group's from its open record to its close record, inclusive) and must
   // outlive this index.
   void add(Span span, size_t tree_size, std::span<const uint8_t> bytes);
+  // A group, found by its open span as it came and by its whole span as it
+  // comes back respanned (abi/abi.h).
+  void add_group(GroupSpans spans, size_t tree_size, std::span<const uint8_t> bytes);
   // Sorts the index; call once, after the last `add` and before `find`.
   void seal();
 
   struct Tree {
-    uint32_t handle;
+    uint32_t handle;       // the span it is found by
+    uint32_t open_handle;  // the span its input tree record names
+    bool respanned;
     size_t tree_size;
     std::span<const uint8_t> bytes;
   };
-  const Tree* find(Span span) const;
+  // The tree found by `span` as it came, or (`respanned`) as a group that
+  // comes back respanned.
+  const Tree* find(Span span, bool respanned = false) const;
 
  private:
   std::vector<Tree> trees_;
@@ -60,16 +68,20 @@ struct Decoded {
 // truncation, delimiter balance, UTF-8. A malformed buffer gives a failure
 // naming the byte offset, never a crash. Identifier and literal texts are
 // judged, not refused: one that rustc's lexer would not make is taken as a
-// verbatim token. When `trees` is given, every decoded group and every token
-// that goes back by its handle is added to it.
+// verbatim token. When `trees` is given, every decoded group and token is
+// added to it (but those at the call site).
 Decoded decode_stream(std::span<const uint8_t> bytes, InputTrees* trees = nullptr);
 
 // Appends the encoding of `stream` to `out`. With `trees`, a group or a token
-// that goes back by its handle and matches an input tree record for record is
-// sent as an input group or input token record; a token that goes back by
-// its handle and matches none (a verbatim token that a generator moved) ends
-// the expansion (ExpansionFailure), since the adapter could not make it.
+// that matches an input tree record for record is sent as an input group or
+// input token record; a verbatim token that matches none (one that a
+// generator moved) ends the expansion (ExpansionFailure), since the adapter
+// could not make it.
 void encode_stream(const TokenStream& stream, std::vector<uint8_t>& out,
                    const InputTrees* trees = nullptr);
+
+// The same for a result: also with source text and text run records for
+// what text can say (abi/abi.h).
+void encode_result(const TokenStream& stream, std::vector<uint8_t>& out, const InputTrees& trees);
 
 }  // namespace velmora::abi

@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "testing/buffer_builder.h"
+#include "testing/result_reader.h"
 #include "tokens/error.h"
 
 namespace velmora::abi {
 namespace {
 
 using testing::BufferBuilder;
+using testing::decode_result;
 
 struct LiteralCase {
   const char* text;
@@ -338,14 +342,14 @@ TEST(Codec, InputDollarCrateComesBackAsAnInputTokenRecord) {
                                               .input_token(11)
                                               .punct(':', 0, true)
                                               .punct(':', 0)
-                                              .ident("f", 1)
+                                              .input_token(1)
                                               .input_token(11)
                                               .bytes());
 }
 
 // Only the input's own `$crate` can go back by handle; a `$crate` with any
-// other span is written out in full (a plain name with an input span never is
-// an input token record).
+// other span is written out in full, and so is a name with the span of
+// another input token.
 TEST(Codec, DollarCrateWithAnotherSpanIsEncodedInFull) {
   InputFixture input;
   TokenStream output;
@@ -366,9 +370,9 @@ TEST(Codec, ChangedGroupIsEncodedInFullAroundItsUnchangedParts) {
   TokenStream output = input.tokens.clone();
   output[3].set_spacing(Spacing::Joint);  // the `,` inside the outer group
   EXPECT_EQ(encode(output, &input.trees), BufferBuilder()
-                                              .ident("f", 1)
+                                              .input_token(1)
                                               .open(0, 2, 3, 4)
-                                              .ident("a", 5)
+                                              .input_token(5)
                                               .punct(',', 6, true)
                                               .input_group(7)
                                               .close()
@@ -376,16 +380,26 @@ TEST(Codec, ChangedGroupIsEncodedInFullAroundItsUnchangedParts) {
                                               .bytes());
 }
 
-TEST(Codec, GroupRebuiltWithOtherSpansIsEncodedInFull) {
+// A group rebuilt around the input's own contents with all three spans its
+// whole span goes back respanned; with any other spans, or other contents, it
+// is encoded in full.
+TEST(Codec, GroupRebuiltWithOtherSpansIsEncodedInFullButRespannedGoesBack) {
   InputFixture input;
   TokenStream output;
   output.close_group(output.open_group(Delimiter::Parenthesis, Span{7}), Span{7}, Span{9});
-  size_t reemitted = output.open_group(Delimiter::Parenthesis, Span{9});
-  output.push_ident("b", false, Span{10});
-  output.close_group(reemitted, Span{9}, Span{9});
-  EXPECT_EQ(
-      encode(output, &input.trees),
-      BufferBuilder().open(0, 7, 7, 9).close().open(0, 9, 9, 9).ident("b", 10).close().bytes());
+  for (const char* name : {"b", "c"}) {
+    size_t reemitted = output.open_group(Delimiter::Parenthesis, Span{9});
+    output.push_ident(name, false, Span{10});
+    output.close_group(reemitted, Span{9}, Span{9});
+  }
+  EXPECT_EQ(encode(output, &input.trees), BufferBuilder()
+                                              .open(0, 7, 7, 9)
+                                              .close()
+                                              .input_group(7, true)
+                                              .open(0, 9, 9, 9)
+                                              .ident("c", 10)
+                                              .close()
+                                              .bytes());
 }
 
 TEST(Codec, CallSiteTreesAreNeverInputTrees) {
@@ -397,6 +411,143 @@ TEST(Codec, CallSiteTreesAreNeverInputTrees) {
   output.close_group(output.open_group(Delimiter::Parenthesis, Span{}), Span{}, Span{});
   output.push_ident("$crate", false, Span{});
   EXPECT_EQ(encode(output, &trees), input.bytes());
+}
+
+std::vector<uint8_t> encode_as_result(const TokenStream& stream) {
+  InputTrees none;
+  none.seal();
+  std::vector<uint8_t> bytes;
+  encode_result(stream, bytes, none);
+  return bytes;
+}
+
+bool contains(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& part) {
+  return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
+}
+
+// What the macros write themselves goes to the adapter as source text, but
+// for what text would not give back as it is: each such token goes as its
+// record, between runs of text, and the result still reads back as the very
+// tokens written. Names at the call site, as everything here, stand around
+// the token of each case, inside a group and at its end.
+TEST(Codec, TextRunsSayEveryTokenThatSourceGivesBackAsItIs) {
+  using Push = std::function<void(TokenStream&)>;
+  const auto punct = [](char c, Spacing spacing) {
+    return [=](TokenStream& s) { s.push_punct(c, spacing, Span::call_site()); };
+  };
+  const auto then = [](Push a, Push b) {
+    return [=](TokenStream& s) {
+      a(s);
+      b(s);
+    };
+  };
+  const auto literal = [](LiteralKind kind, const char* text, uint32_t suffix) {
+    return [=](TokenStream& s) { s.push_literal(kind, text, suffix, Span::call_site()); };
+  };
+  const auto ident = [](const char* name, bool raw) {
+    return [=](TokenStream& s) { s.push_ident(name, raw, Span::call_site()); };
+  };
+  const struct {
+    const char* what;
+    Push push;
+    std::vector<uint8_t> record;  // empty: all of it goes as text
+  } cases[] = {
+      {"a path", then(punct(':', Spacing::Joint), punct(':', Spacing::Alone)), {}},
+      {"an arrow before a group", then(punct('-', Spacing::Joint), punct('>', Spacing::Alone)), {}},
+      {"a lifetime", then(punct('\'', Spacing::Joint), ident("a", false)), {}},
+      {"a literal", literal(LiteralKind::Str, "\"s\"", 0), {}},
+      {"puncts apart", then(punct('=', Spacing::Alone), punct('=', Spacing::Alone)), {}},
+      {"a joint punctuation before a name", punct('.', Spacing::Joint),
+       BufferBuilder().punct('.', 0, true).bytes()},
+      {"a line comment", then(punct('/', Spacing::Joint), punct('/', Spacing::Alone)),
+       BufferBuilder().punct('/', 0, true).bytes()},
+      {"a block comment", then(punct('/', Spacing::Joint), punct('*', Spacing::Alone)),
+       BufferBuilder().punct('/', 0, true).bytes()},
+      {"a reserved `##`", then(punct('#', Spacing::Joint), punct('#', Spacing::Alone)),
+       BufferBuilder().punct('#', 0, true).bytes()},
+      {"a lone `'`", punct('\'', Spacing::Alone), BufferBuilder().punct('\'', 0).bytes()},
+      {"a `'` before a punctuation", then(punct('\'', Spacing::Joint), punct('=', Spacing::Alone)),
+       BufferBuilder().punct('\'', 0, true).bytes()},
+      {"a joint punctuation before a `'`",
+       then(punct('&', Spacing::Joint), then(punct('\'', Spacing::Joint), ident("a", false))),
+       BufferBuilder().punct('&', 0, true).bytes()},
+      {"a raw identifier", ident("match", true), BufferBuilder().ident("match", 0, true).bytes()},
+      {"$crate", ident("$crate", false), BufferBuilder().ident("$crate", 0).bytes()},
+      {"a suffixed literal", literal(LiteralKind::Integer, "1u8", 2),
+       BufferBuilder().literal("1u8", 0).bytes()},
+      {"an invisible group",
+       [](TokenStream& s) {
+         const size_t group = s.open_group(Delimiter::None, Span::call_site());
+         s.push_ident("z", false, Span::call_site());
+         s.close_group(group, Span::call_site(), Span::call_site());
+       },
+       BufferBuilder().open(VELMORA_DELIMITER_NONE, 0, 0, 0).bytes()},
+  };
+  for (const auto& c : cases) {
+    // N ( N TOKEN N ) [ N TOKEN ], N six names: runs long enough to go as
+    // text.
+    TokenStream stream;
+    const auto names = [&] {
+      for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        stream.push_ident(name, false, Span::call_site());
+    };
+    names();
+    size_t group = stream.open_group(Delimiter::Parenthesis, Span::call_site());
+    names();
+    c.push(stream);
+    names();
+    stream.close_group(group, Span::call_site(), Span::call_site());
+    group = stream.open_group(Delimiter::Bracket, Span::call_site());
+    names();
+    c.push(stream);
+    stream.close_group(group, Span::call_site(), Span::call_site());
+    const std::vector<uint8_t> bytes = encode_as_result(stream);
+    InputTrees none;
+    none.seal();
+    const Decoded decoded = decode_result(bytes, none);
+    ASSERT_TRUE(decoded.ok()) << c.what << ": " << decoded.failure;
+    EXPECT_TRUE(decoded.tokens == stream) << c.what;
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes[0], VELMORA_TAG_SOURCE_TEXT) << c.what;
+    const std::vector<uint8_t> one_run = BufferBuilder().u8(VELMORA_TAG_TEXT_RUN).u8(0).bytes();
+    if (c.record.empty()) {
+      EXPECT_TRUE(bytes.size() > 2 &&
+                  std::equal(one_run.begin(), one_run.end(), bytes.end() - 2, bytes.end()) &&
+                  bytes.size() == 6 + (bytes[2] | size_t{bytes[3]} << 8) + 2)
+          << c.what << ": not one run of text";
+    } else {
+      EXPECT_TRUE(contains(bytes, c.record)) << c.what << ": not its record";
+    }
+  }
+}
+
+// Text runs refused in a result: no text, more runs than text, text that is
+// no sequence of groups, text after the first record.
+TEST(Codec, ResultsWithTextRunsThatDoNotMatchTheTextAreRefused) {
+  InputTrees none;
+  none.seal();
+  const auto source = [](std::string_view text) {
+    return BufferBuilder().u8(VELMORA_TAG_SOURCE_TEXT).u8(0).text(text);
+  };
+  const auto run = [](BufferBuilder b) { return b.u8(VELMORA_TAG_TEXT_RUN).u8(0); };
+  const struct {
+    BufferBuilder buffer;
+    const char* failure;
+  } cases[] = {
+      {run(BufferBuilder()), "a text run without text"},
+      {run(run(source("(a)"))), "a text run without text"},
+      {source("(a) (b)").u8(VELMORA_TAG_TEXT_RUN).u8(0), "more runs"},
+      {run(source("a")), "not a sequence of runs"},
+      {run(source("(\"a)")), "not a sequence of runs"},
+      {run(BufferBuilder().ident("a", 0).u8(VELMORA_TAG_SOURCE_TEXT).u8(0).text("(b)")),
+       "source text after the first record"},
+      {run(source("(a)")).u8(VELMORA_TAG_TEXT_RUN).u8(1), "unknown flags"},
+  };
+  for (const auto& c : cases) {
+    const Decoded decoded = decode_result(c.buffer.span(), none);
+    EXPECT_NE(decoded.failure.find(c.failure), std::string::npos)
+        << c.failure << ": " << decoded.failure;
+  }
 }
 
 }  // namespace

@@ -107,17 +107,14 @@ class Decoder {
     } else {
       result_.tokens.push_verbatim_ident(text, raw, span);
     }
-    add_if_given_back_by_handle(span);
+    add_input_token(span);
     return true;
   }
 
-  // An input token that the adapter cannot make is given back as the
-  // compiler's own, by its handle.
-  void add_if_given_back_by_handle(Span span) {
-    const Token& token = result_.tokens.tokens().back();
-    if (trees_ != nullptr && is_given_back_by_handle(token)) {
+  // Every input token can go back as the compiler's own, by its handle.
+  void add_input_token(Span span) {
+    if (trees_ != nullptr)
       trees_->add(span, 1, bytes_.subspan(record_start_, pos_ - record_start_));
-    }
   }
 
   bool punct(uint8_t flags) {
@@ -127,6 +124,7 @@ class Decoder {
     if (!is_punct_char(c)) return fail("invalid punctuation character " + std::to_string(c));
     Spacing spacing = (flags & VELMORA_FLAG_JOINT) != 0 ? Spacing::Joint : Spacing::Alone;
     result_.tokens.push_punct(static_cast<char>(c), spacing, span);
+    add_input_token(span);
     return true;
   }
 
@@ -138,7 +136,7 @@ class Decoder {
     const ClassifiedLiteral classified =
         classify_literal(text).value_or(ClassifiedLiteral{LiteralKind::Verbatim, 0});
     result_.tokens.push_literal(classified.kind, text, classified.suffix_len, span);
-    add_if_given_back_by_handle(span);
+    add_input_token(span);
     return true;
   }
 
@@ -163,8 +161,8 @@ class Decoder {
     result_.tokens.close_group(group.index, group.close_span, group.whole_span);
     if (trees_ != nullptr) {
       const Token& open = result_.tokens[group.index];
-      trees_->add(open.span, open.tree_size(),
-                  bytes_.subspan(group.record_start, pos_ - group.record_start));
+      trees_->add_group(GroupSpans{open.span, group.close_span, group.whole_span}, open.tree_size(),
+                        bytes_.subspan(group.record_start, pos_ - group.record_start));
     }
     return true;
   }

@@ -1,19 +1,26 @@
 // The exported entry point with the real core behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "abi/abi.h"
 #include "abi/codec.h"
 #include "lex/lexer.h"
+#include "lib/entries.h"
 #include "testing/buffer_builder.h"
 #include "testing/held_result.h"
+#include "testing/result_reader.h"
 
 namespace velmora::abi {
 namespace {
 
 using testing::BufferBuilder;
+using testing::decode_result;
 using testing::HeldResult;
 
 HeldResult expand(uint32_t kind, const BufferBuilder& item) {
@@ -44,9 +51,10 @@ TEST(Entry, UnionGivenToTheDeriveComesBackAsAReport) {
   EXPECT_TRUE(has_message);
 }
 
-TEST(Entry, GroupsThatTheParserKeepsWholeComeBackAsInputGroups) {
-  // impl S { fn f(&self) { g(1) } }: the parser takes the block apart, not
-  // the call's parentheses inside it.
+TEST(Entry, GroupsRebuiltAroundUnchangedContentsComeBackAsInputGroups) {
+  // impl S { fn f(&self) { g(1) } }: the parser takes the block apart and
+  // rebuilds the method's parameter list and body around their contents,
+  // which come back unchanged.
   BufferBuilder item = BufferBuilder()
                            .ident("impl", 1)
                            .ident("S", 2)
@@ -66,9 +74,10 @@ TEST(Entry, GroupsThatTheParserKeepsWholeComeBackAsInputGroups) {
                            .close();
   HeldResult result = expand(VELMORA_MACRO_CONTRACTIMPL, item);
   ASSERT_FALSE(result.failed()) << result.text();
-  std::vector<uint8_t> call = BufferBuilder().ident("g", 16).input_group(17).bytes();
+  std::vector<uint8_t> method =
+      BufferBuilder().input_token(7).input_group(8, true).input_group(13, true).bytes();
   std::string output = result.text();
-  EXPECT_NE(output.find(std::string(call.begin(), call.end())), std::string::npos);
+  EXPECT_NE(output.find(std::string(method.begin(), method.end())), std::string::npos);
 }
 
 // impl S { fn f(x: $crate::Symbol) {} }, as a `macro_rules!` expansion hands
@@ -94,18 +103,27 @@ TEST(Entry, DollarCrateInAParameterTypeComesBackByHandle) {
                            .close();
   HeldResult result = expand(VELMORA_MACRO_CONTRACTIMPL, item);
   ASSERT_FALSE(result.failed()) << result.text();
-  std::string output = result.text();
-  std::vector<uint8_t> path = BufferBuilder().input_token(13).punct(':', 14, true).bytes();
-  EXPECT_NE(output.find(std::string(path.begin(), path.end())), std::string::npos);
-  EXPECT_EQ(output.find("$crate"), std::string::npos);
+  EXPECT_EQ(result.text().find("$crate"), std::string::npos);
+  InputTrees trees;
+  ASSERT_TRUE(decode_stream(item.span(), &trees).ok());
+  trees.seal();
+  Decoded output = decode_result(result.bytes(), trees);
+  ASSERT_TRUE(output.ok()) << output.failure;
+  size_t copies = 0;
+  for (const Token& token : output.tokens) {
+    if (!token.is_ident("$crate")) continue;
+    EXPECT_EQ(token.span, Span{13});
+    ++copies;
+  }
+  EXPECT_GE(copies, 1u);
 }
 
 // The buffer of `source` (every token's span its own handle, from 1) with
 // the identifier `HALF` replaced by `half`, a verbatim token, as an IDE's
-// server hands over what the user is typing. Gives the replaced span too.
+// server hands over what the user is typing. Gives the replaced spans too.
 struct HalfTyped {
   std::vector<uint8_t> buffer;
-  uint32_t span = 0;
+  std::vector<uint32_t> spans;
 };
 
 HalfTyped with_half_typed(std::string_view source, const Token& half, const TokenStream& owner) {
@@ -119,7 +137,7 @@ HalfTyped with_half_typed(std::string_view source, const Token& half, const Toke
       tokens.push(token);
       continue;
     }
-    made.span = token.span.handle;
+    made.spans.push_back(token.span.handle);
     tokens.push(half, owner);
     tokens[tokens.size() - 1].span = token.span;
   }
@@ -141,35 +159,42 @@ TEST(Entry, HalfTypedTokensInBodiesAndDiscriminantsGoBackAsTheyCame) {
     halves.push_literal(LiteralKind::Verbatim, literal, 0, Span::call_site());
   for (const char* name : {"crate", "self", "Self", "super", "_"})
     halves.push_verbatim_ident(name, true, Span::call_site());
-  struct Case {
+  const struct {
     uint32_t kind;
     const char* source;
-    // In the output by its own handle: not inside a group that goes back
-    // whole, nor left out (the derive gives back its code alone).
-    bool by_handle;
+  } cases[] = {
+      {VELMORA_MACRO_CONTRACTIMPL, "impl S { fn f(h: &H) -> R { let x = HALF; g(HALF) } }"},
+      {VELMORA_MACRO_CONTRACTIMPL, "impl S { fn f(h: &H, x: [u8; HALF]) {} }"},
+      {VELMORA_MACRO_DERIVE_CONTRACT_TYPE, "enum E { A = HALF, B(u8) }"},
+      {VELMORA_MACRO_CONTRACTTYPE, "enum E { A = HALF + 1, B }"},
+      {VELMORA_MACRO_CONTRACTTYPE, "enum E { A = { HALF }, B }"},
+      {VELMORA_MACRO_DERIVE_CONTRACT_TYPE, "struct S { #[doc = HALF] a: [u8; HALF] }"},
   };
-  const Case cases[] = {
-      {VELMORA_MACRO_CONTRACTIMPL, "impl S { fn f(h: &H) -> R { let x = HALF; g(HALF) } }", false},
-      {VELMORA_MACRO_CONTRACTIMPL, "impl S { fn f(h: &H, x: [u8; HALF]) {} }", true},
-      {VELMORA_MACRO_DERIVE_CONTRACT_TYPE, "enum E { A = HALF, B(u8) }", false},
-      {VELMORA_MACRO_CONTRACTTYPE, "enum E { A = HALF + 1, B }", true},
-      {VELMORA_MACRO_CONTRACTTYPE, "enum E { A = { HALF }, B }", false},
-      {VELMORA_MACRO_DERIVE_CONTRACT_TYPE, "struct S { #[doc = HALF] a: [u8; HALF] }", false},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     for (const Token& half : halves) {
       const std::string what = std::string(c.source) + " with " + half.display_text();
       const HalfTyped input = with_half_typed(c.source, half, halves);
       HeldResult expanded(
           velmora_expand(c.kind, nullptr, 0, input.buffer.data(), input.buffer.size()));
       ASSERT_FALSE(expanded.failed()) << what << ": " << expanded.text();
-      const std::vector<uint8_t> plain =
-          half.is_ident() ? BufferBuilder().ident(half.text(), input.span, true).bytes()
-                          : BufferBuilder().literal(half.text(), input.span).bytes();
-      EXPECT_FALSE(contains(expanded, plain)) << what;
-      EXPECT_EQ(contains(expanded, BufferBuilder().input_token(input.span).bytes()), c.by_handle)
-          << what;
+      for (uint32_t span : input.spans) {
+        const std::vector<uint8_t> plain =
+            half.is_ident() ? BufferBuilder().ident(half.text(), span, true).bytes()
+                            : BufferBuilder().literal(half.text(), span).bytes();
+        EXPECT_FALSE(contains(expanded, plain)) << what;
+      }
       EXPECT_EQ(expanded.text().find("compile_error"), std::string::npos) << what;
+      InputTrees trees;
+      ASSERT_TRUE(decode_stream(input.buffer, &trees).ok()) << what;
+      trees.seal();
+      const Decoded output = decode_result(expanded.bytes(), trees);
+      ASSERT_TRUE(output.ok()) << what << ": " << output.failure;
+      for (const Token& token : output.tokens) {
+        if (!token.verbatim()) continue;
+        EXPECT_NE(std::find(input.spans.begin(), input.spans.end(), token.span.handle),
+                  input.spans.end())
+            << what;
+      }
     }
   }
 }
@@ -192,10 +217,78 @@ TEST(Entry, VerbatimIdentifierWhereANameIsReadIsReportedAtItsSpan) {
         source[0] == 'i' ? VELMORA_MACRO_CONTRACTIMPL : VELMORA_MACRO_DERIVE_CONTRACT_TYPE;
     HeldResult expanded(velmora_expand(kind, nullptr, 0, input.buffer.data(), input.buffer.size()));
     ASSERT_FALSE(expanded.failed()) << source << ": " << expanded.text();
-    EXPECT_TRUE(contains(expanded, BufferBuilder().ident("compile_error", input.span).bytes()))
+    EXPECT_TRUE(
+        contains(expanded, BufferBuilder().ident("compile_error", input.spans.at(0)).bytes()))
         << source;
     EXPECT_NE(expanded.text().find("found `r#crate`"), std::string::npos) << source;
   }
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The items of the golden cases: the tool's inputs whole, and the inputs of
+// the generators' golden files.
+std::vector<std::string> golden_items() {
+  const std::filesystem::path root = VELMORA_SOURCE_DIR;
+  std::vector<std::filesystem::path> files;
+  for (const char* folder :
+       {"tools/expand/testdata/inputs", "src/derive_type/testdata", "src/derive_fn/testdata"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
+      if (entry.is_regular_file()) files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> items;
+  for (const std::filesystem::path& file : files) {
+    std::string text = read_file(file);
+    if (file.extension() == ".txt") {
+      const size_t input = text.find("--- input\n");
+      const size_t output = text.find("--- output\n");
+      if (input == std::string::npos || output == std::string::npos) continue;
+      text = text.substr(input + 10, output - input - 10);
+    }
+    items.push_back(std::move(text));
+  }
+  return items;
+}
+
+// Through the interface, every golden item under every macro gives back the
+// very tokens of the core's own expansion, spans and spacing included, once
+// the result's input trees and text runs are read back as the adapter reads
+// them (the core's lexer standing in for the compiler's).
+TEST(Entry, ResultsOfTheGoldenItemsDecodeToTheCoresOwnExpansion) {
+  const std::vector<std::string> items = golden_items();
+  ASSERT_GT(items.size(), 20u);
+  size_t with_text = 0;
+  for (const std::string& source : items) {
+    SpanTable spans;
+    Result<TokenStream> lexed = lex(source, spans);
+    if (!lexed.ok()) continue;
+    std::vector<uint8_t> buffer;
+    encode_stream(lexed.value(), buffer);
+    for (uint32_t kind : {VELMORA_MACRO_CONTRACTTYPE, VELMORA_MACRO_DERIVE_CONTRACT_TYPE,
+                          VELMORA_MACRO_CONTRACTIMPL}) {
+      const std::string what = source + " under macro " + std::to_string(kind);
+      HeldResult result(velmora_expand(kind, nullptr, 0, buffer.data(), buffer.size()));
+      ASSERT_FALSE(result.failed()) << what << ": " << result.text();
+      InputTrees trees;
+      const Decoded input = decode_stream(buffer, &trees);
+      ASSERT_TRUE(input.ok()) << what;
+      trees.seal();
+      const Decoded output = decode_result(result.bytes(), trees);
+      ASSERT_TRUE(output.ok()) << what << ": " << output.failure;
+      Expansion direct =
+          velmora::expand(static_cast<MacroKind>(kind), TokenStream(), input.tokens.clone());
+      EXPECT_TRUE(output.tokens == direct.tokens) << what;
+      if (!result.bytes().empty() && result.bytes()[0] == VELMORA_TAG_SOURCE_TEXT) ++with_text;
+    }
+  }
+  EXPECT_GT(with_text, items.size());
 }
 
 TEST(Entry, MalformedInputIsAFailedResult) {

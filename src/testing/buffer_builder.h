@@ -44,7 +44,9 @@ class BufferBuilder {
     return u8(VELMORA_TAG_GROUP_OPEN).u8(delimiter).u32(open).u32(close).u32(whole);
   }
   BufferBuilder& close() { return u8(VELMORA_TAG_GROUP_CLOSE).u8(0); }
-  BufferBuilder& input_group(uint32_t open) { return u8(VELMORA_TAG_INPUT_GROUP).u8(0).u32(open); }
+  BufferBuilder& input_group(uint32_t open, bool respanned = false) {
+    return u8(VELMORA_TAG_INPUT_GROUP).u8(respanned ? VELMORA_FLAG_RESPANNED : 0).u32(open);
+  }
   BufferBuilder& input_token(uint32_t span) { return u8(VELMORA_TAG_INPUT_TOKEN).u8(0).u32(span); }
 
   const std::vector<uint8_t>& bytes() const { return bytes_; }

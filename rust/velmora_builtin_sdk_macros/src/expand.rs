@@ -20,9 +20,11 @@ pub fn expand(kind: MacroKind, attr: TokenStream, item: TokenStream) -> TokenStr
     // so that the compiler, and an IDE, keep it; a derive's item stays anyway.
     let kept = (kind != MacroKind::DeriveContractType).then(|| item.clone());
     let mut table = InputTable::new();
-    let attr = encode(attr, &mut table);
-    let item = encode(item, &mut table);
-    let result = ffi::expand(kind as u32, &attr, &item);
+    let mut attr_bytes = Vec::new();
+    encode(attr, &mut table, &mut attr_bytes);
+    let mut item_bytes = Vec::new();
+    encode(item, &mut table, &mut item_bytes);
+    let result = ffi::expand(kind as u32, &attr_bytes, &item_bytes);
     if result.failed() {
         let mut failed = compile_error(&String::from_utf8_lossy(result.bytes()));
         failed.extend(kept);

@@ -183,6 +183,11 @@ impl Server {
 
 /// The request that expands `macro_name` on `item`, and its span table.
 fn expand_request(macro_name: &str, item: &[Tree]) -> (Json, Vec<u32>) {
+    expand_request_in(macro_dylib(), macro_name, item)
+}
+
+/// The same for the macro of another crate's dylib, `lib`.
+fn expand_request_in(lib: &str, macro_name: &str, item: &[Tree]) -> (Json, Vec<u32>) {
     let mut spans = global_spans();
     let body = flatten(item, &mut spans);
     let attributes = if macro_name == "ContractType" {
@@ -191,7 +196,7 @@ fn expand_request(macro_name: &str, item: &[Tree]) -> (Json, Vec<u32>) {
         flatten(&[], &mut spans)
     };
     let request = Json::object([
-        ("lib", Json::string(macro_dylib())),
+        ("lib", Json::string(lib)),
         ("env", Json::Array(Vec::new())),
         ("current_dir", Json::string(env!("CARGO_MANIFEST_DIR"))),
         ("macro_name", Json::string(macro_name)),
@@ -291,18 +296,39 @@ fn expansions_in_the_server_are_the_tools() {
         assert_eq!(dump(&expanded, item), tool, "{} of\n{}", macro_name, item);
     }
     // The time from writing the request line to reading the answer line,
-    // which the server spends reading, expanding and writing.
+    // which the server spends reading, expanding and writing; beside it,
+    // interleaved, the same for the dylib that VELMORA_IDE_YARDSTICK names
+    // (bench/compile_bench.sh builds the syn yardstick for it).
     const RUNS: u32 = 50;
-    let request = expand_request("contractimpl", &lex(&math)).0.to_string();
-    let started = Instant::now();
+    let item = lex(&math);
+    let ours = expand_request("contractimpl", &item).0.to_string();
+    let yardstick = std::env::var("VELMORA_IDE_YARDSTICK")
+        .ok()
+        .map(|lib| expand_request_in(&lib, "contractimpl", &item).0.to_string());
+    let mut seconds = [0.0; 2];
     for _ in 0..RUNS {
-        assert!(server.round_trip(&request).contains("\"Ok\""));
+        for (request, total) in [Some(&ours), yardstick.as_ref()].iter().zip(&mut seconds) {
+            if let Some(request) = request {
+                let started = Instant::now();
+                let answer = server.round_trip(request);
+                *total += started.elapsed().as_secs_f64();
+                assert!(answer.contains("\"Ok\""), "{}", answer);
+            }
+        }
     }
+    let micros = |total: f64| total * 1e6 / f64::from(RUNS);
     println!(
         "one expansion of impl Math in the server: {:.0} us (mean of {} requests)",
-        started.elapsed().as_secs_f64() * 1e6 / f64::from(RUNS),
+        micros(seconds[0]),
         RUNS
     );
+    if yardstick.is_some() {
+        println!(
+            "the same with the yardstick's macro: {:.0} us; ratio {:.3} (target: at most 0.4)",
+            micros(seconds[1]),
+            seconds[0] / seconds[1]
+        );
+    }
 }
 
 /// Items that rustc hands over and that only some editions or nightly
