@@ -399,6 +399,10 @@ const LIGHT_GCC: &[&str] = &[
     "-fno-ipa-modref",
     "-fno-ipa-pure-const",
     "-fno-ipa-reference",
+    "-fno-tree-ccp",
+    "-fno-forward-propagate",
+    "-fno-dce",
+    "-fno-dse",
 ];
 
 /// What a compiler must take: C++20 and a library with `std::span`.
