@@ -196,7 +196,10 @@ class ContentChecker {
     if (rules_.c_string && value == 0) {
       return fault_since(start, "null characters in C string literals are not supported");
     }
-    if (value_ != nullptr) unicode::append_utf8(*value_, value);
+    if (value_ != nullptr) {
+      char bytes[4];
+      value_->append(bytes, unicode::encode_utf8(value, bytes));
+    }
     return std::nullopt;
   }
 

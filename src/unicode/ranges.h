@@ -2,7 +2,6 @@
 // property tables.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 
 namespace velmora::unicode {
@@ -14,10 +13,19 @@ struct CodePointRange {
 
 template <size_t N>
 bool in_ranges(const CodePointRange (&ranges)[N], char32_t c) {
-  const CodePointRange* after =
-      std::upper_bound(ranges, ranges + N, c,
-                       [](char32_t value, const CodePointRange& r) { return value < r.first; });
-  return after != ranges && c <= (after - 1)->last;
+  // Binary search for the first range that starts after `c`; `c` is in the
+  // one before it, if any, when it ends at or after `c`.
+  size_t low = 0;
+  size_t high = N;
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (c < ranges[middle].first) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return low != 0 && c <= ranges[low - 1].last;
 }
 
 }  // namespace velmora::unicode

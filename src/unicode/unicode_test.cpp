@@ -92,6 +92,21 @@ TEST(Utf8, DecodesEveryLength) {
   EXPECT_EQ(find_invalid_utf8(text), text.size());
 }
 
+// Each length's first and last scalar, encoded and decoded back.
+TEST(Utf8, EncodesEveryLengthAtItsEdges) {
+  const char32_t scalars[] = {0, 0x7F, 0x80, 0x7FF, 0x800, 0xFFFF, 0x10000, 0x10FFFF};
+  const size_t lengths[] = {1, 1, 2, 2, 3, 3, 4, 4};
+  for (size_t i = 0; i < std::size(scalars); ++i) {
+    char bytes[4];
+    const size_t length = encode_utf8(scalars[i], bytes);
+    ASSERT_EQ(length, lengths[i]) << i;
+    const DecodedScalar decoded = decode_utf8(std::string_view(bytes, length), 0);
+    EXPECT_TRUE(decoded.valid) << i;
+    EXPECT_EQ(decoded.value, scalars[i]);
+    EXPECT_EQ(decoded.length, length);
+  }
+}
+
 TEST(Utf8, RejectsMalformedSequences) {
   struct Case {
     std::string bytes;

@@ -1,7 +1,5 @@
 #include "unicode/utf8.h"
 
-#include <algorithm>
-
 namespace velmora::unicode {
 
 namespace {
@@ -52,27 +50,34 @@ DecodedScalar decode_utf8(std::string_view text, size_t offset) {
   return {value, lead.length, true};
 }
 
-void append_utf8(std::string& out, char32_t scalar) {
+size_t encode_utf8(char32_t scalar, char (&out)[4]) {
   if (scalar < 0x80) {
-    out += static_cast<char>(scalar);
-  } else if (scalar < 0x800) {
-    out += static_cast<char>(0xC0 | (scalar >> 6));
-    out += static_cast<char>(0x80 | (scalar & 0x3F));
-  } else if (scalar < 0x10000) {
-    out += static_cast<char>(0xE0 | (scalar >> 12));
-    out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (scalar & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (scalar >> 18));
-    out += static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (scalar & 0x3F));
+    out[0] = static_cast<char>(scalar);
+    return 1;
   }
+  if (scalar < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (scalar >> 6));
+    out[1] = static_cast<char>(0x80 | (scalar & 0x3F));
+    return 2;
+  }
+  if (scalar < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (scalar >> 12));
+    out[1] = static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (scalar & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (scalar >> 18));
+  out[1] = static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (scalar & 0x3F));
+  return 4;
 }
 
 bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
 }
 
 size_t find_invalid_utf8(std::string_view text) {

@@ -1,10 +1,10 @@
 // A strict UTF-8 decoder shared by the lexer and string-literal escaping,
-// and the encoder that unescaping literals needs.
+// and the encoder that unescaping literals needs. The stage includes neither
+// <string> nor <algorithm>, which would be most of what it costs to compile.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace velmora::unicode {
@@ -24,8 +24,9 @@ DecodedScalar decode_utf8(std::string_view text, size_t offset);
 // The offset of the first invalid sequence, or text.size() when all is valid.
 size_t find_invalid_utf8(std::string_view text);
 
-// Appends the UTF-8 form of `scalar` (a Unicode scalar value).
-void append_utf8(std::string& out, char32_t scalar);
+// Writes the UTF-8 form of `scalar` (a Unicode scalar value) to the start of
+// `out` and returns its length in bytes.
+size_t encode_utf8(char32_t scalar, char (&out)[4]);
 
 // Whether every byte is below 0x80.
 bool is_ascii(std::string_view text);
