@@ -72,6 +72,13 @@ struct Decoded {
 // added to it (but those at the call site).
 Decoded decode_stream(std::span<const uint8_t> bytes, InputTrees* trees = nullptr);
 
+// The bytes of a group open record (abi/abi.h).
+constexpr size_t kGroupOpenRecordSize = 14;
+
+// Turns a group open record into the record of the group as it comes back
+// respanned: its whole span over its open and close spans.
+void respan_group_open(std::span<uint8_t, kGroupOpenRecordSize> record);
+
 // Appends the encoding of `stream` to `out`. With `trees`, a group or a token
 // that matches an input tree record for record is sent as an input group or
 // input token record; a verbatim token that matches none (one that a

@@ -68,9 +68,6 @@ void encode_token(const Token& token, std::vector<uint8_t>& out) {
   }
 }
 
-// The bytes of a group open record.
-constexpr size_t kGroupOpenSize = 14;
-
 // True when the tree that starts at `stream[first]` encodes to exactly the
 // bytes of `tree`, compared token by token so that a mismatch stops early. A
 // respanned tree's open record is compared as the input's open record with
@@ -79,11 +76,10 @@ bool comes_back_unchanged(const TokenStream& stream, size_t first, const InputTr
                           std::vector<uint8_t>& scratch) {
   size_t end = first + stream[first].tree_size();
   if (end - first != tree.tree_size) return false;
-  std::array<uint8_t, kGroupOpenSize> respanned_open{};
+  std::array<uint8_t, kGroupOpenRecordSize> respanned_open{};
   if (tree.respanned) {
-    std::memcpy(respanned_open.data(), tree.bytes.data(), kGroupOpenSize);
-    std::memcpy(respanned_open.data() + 2, respanned_open.data() + 10, 4);
-    std::memcpy(respanned_open.data() + 6, respanned_open.data() + 10, 4);
+    std::memcpy(respanned_open.data(), tree.bytes.data(), kGroupOpenRecordSize);
+    respan_group_open(respanned_open);
   }
   size_t cursor = 0;
   for (size_t i = first; i < end; ++i) {
@@ -317,6 +313,11 @@ class Encoder {
 };
 
 }  // namespace
+
+void respan_group_open(std::span<uint8_t, kGroupOpenRecordSize> record) {
+  std::memcpy(record.data() + 2, record.data() + 10, 4);
+  std::memcpy(record.data() + 6, record.data() + 10, 4);
+}
 
 bool is_compiler_only_ident(std::string_view text, bool raw) {
   return !raw && text == "$crate";

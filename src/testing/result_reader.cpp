@@ -1,6 +1,5 @@
 #include "testing/result_reader.h"
 
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +31,7 @@ size_t record_size(std::span<const uint8_t> bytes, size_t at) {
       size = 7;
       break;
     case VELMORA_TAG_GROUP_OPEN:
-      size = 14;
+      size = kGroupOpenRecordSize;
       break;
     case VELMORA_TAG_GROUP_CLOSE:
     case VELMORA_TAG_TEXT_RUN:
@@ -104,9 +103,8 @@ Decoded decode_result(std::span<const uint8_t> bytes, const InputTrees& trees) {
         const size_t start = plain.size();
         plain.insert(plain.end(), tree->bytes.begin(), tree->bytes.end());
         if ((flags & VELMORA_FLAG_RESPANNED) != 0) {
-          // The open and close spans become the whole span.
-          std::memcpy(plain.data() + start + 2, tree->bytes.data() + 10, 4);
-          std::memcpy(plain.data() + start + 6, tree->bytes.data() + 10, 4);
+          respan_group_open(
+              std::span<uint8_t, kGroupOpenRecordSize>(plain.data() + start, kGroupOpenRecordSize));
         }
         break;
       }
