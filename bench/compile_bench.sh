@@ -46,6 +46,16 @@ rustc_cpus=${RUSTC_CPUS:-0,1}
 export CARGO_TARGET_DIR=$work/target
 export CARGO_INCREMENTAL=0
 
+# Every step sets the macros beside the yardstick, whose crates come from
+# Debian's packaged sources; without them cargo's failure would be hidden in
+# a step's discarded output.
+registry=$(sed -n 's/^directory = "\(.*\)"$/\1/p' "$root/bench/syn_yardstick/.cargo/config.toml")
+if ! compgen -G "$registry/syn-1.*" >/dev/null; then
+  echo "compile_bench: the yardstick needs syn 1, quote and proc-macro2 in $registry:" >&2
+  echo "  apt-get install librust-syn-dev librust-quote-dev librust-proc-macro2-dev" >&2
+  exit 1
+fi
+
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # cold_build DIR PROFILE CPUS JOBS ARGS...: "WALL CPU" of one `cargo build` in
 # DIR on the CPUs CPUS (a taskset list) with -j JOBS and an empty target folder.
